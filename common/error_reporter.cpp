@@ -1,0 +1,112 @@
+#include "common/error_reporter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace {
+
+ErrorSink& Sink() {
+  static ErrorSink sink;
+  return sink;
+}
+
+// Formats one conversion through snprintf with the flags and width that were
+// given; the conversion letters themselves are fixed by the caller.
+template <typename T>
+void AppendWithSpec(std::string& out, std::string_view flags_width, const char* conv, T value) {
+  std::string spec = "%";
+  spec.append(flags_width);
+  spec.append(conv);
+  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+  if (n <= 0) return;
+  std::string piece(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
+  piece.resize(static_cast<size_t>(n));
+  out += piece;
+}
+
+}  // namespace
+
+std::string DB_FormatV(const char* format, va_list args) {
+  std::string out;
+  if (!format) return out;
+  va_list ap;
+  va_copy(ap, args);
+  const char* p = format;
+  while (*p && out.size() < static_cast<size_t>(kErrorMessageMax)) {
+    if (*p != '%') {
+      out.push_back(*p++);
+      continue;
+    }
+    const char* spec_start = ++p;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    // Width digits; a width beyond what a message can hold is clamped so a
+    // hostile format cannot ask snprintf for megabytes.
+    const char* width_start = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    std::string flags_width(spec_start, static_cast<size_t>(width_start - spec_start));
+    std::string width(width_start, static_cast<size_t>(p - width_start));
+    if (width.size() > 3) width = "999";
+    flags_width += width;
+    if (*p == '%') {  // a doubled percent sign prints nothing
+      ++p;
+    } else if (*p == 'd') {
+      AppendWithSpec(out, flags_width, "d", static_cast<int>(va_arg(ap, int)));
+      ++p;
+    } else if (p[0] == 'l' && p[1] == 'd') {
+      AppendWithSpec(out, flags_width, "d", static_cast<int>(va_arg(ap, int)));
+      p += 2;
+    } else if (p[0] == 'l' && p[1] == 'f') {
+      AppendWithSpec(out, flags_width, "f", va_arg(ap, double));
+      p += 2;
+    } else if (*p == 'f') {
+      AppendWithSpec(out, flags_width, "f", static_cast<double>(static_cast<float>(va_arg(ap, double))));
+      ++p;
+    } else if (*p == 's') {
+      const char* s = va_arg(ap, const char*);
+      if (!s) s = "(null)";
+      // Texts can be long; only the part that still fits matters.
+      if (flags_width.empty()) {
+        size_t room = static_cast<size_t>(kErrorMessageMax) - out.size();
+        out.append(s, strnlen(s, room));
+      } else {
+        AppendWithSpec(out, flags_width, "s", s);
+      }
+      ++p;
+    } else {
+      out += "???";
+      if (*p) ++p;
+    }
+  }
+  va_end(ap);
+  if (out.size() > static_cast<size_t>(kErrorMessageMax)) out.resize(kErrorMessageMax);
+  return out;
+}
+
+std::string DB_Format(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string s = DB_FormatV(format, ap);
+  va_end(ap);
+  return s;
+}
+
+void DB_ErrorV(const char* format, va_list args) {
+  std::string text = DB_FormatV(format, args);
+  if (Sink()) {
+    Sink()(text);
+    return;
+  }
+  host::ConsoleWriteErr(text);
+}
+
+void DB_Error(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  DB_ErrorV(format, ap);
+  va_end(ap);
+}
+
+void DB_SetErrorSink(ErrorSink sink) { Sink() = std::move(sink); }

@@ -1,0 +1,26 @@
+#pragma once
+// The engine-wide memory wrappers. Small requests are rounded up to a few
+// size classes so that freed blocks are reused well; when memory cannot be
+// had the wrapper reports "(TAMRIN) Out of memory!\n" and runs the registered
+// failure handler (the engine's emergency exit), or ends the process with
+// status 1 when none is registered. Allocation failures of C++ code take the
+// same path through the new-handler.
+
+#include <cstddef>
+
+// Rounds a request below 1024 bytes up to 32, 128, 256, 512 or 1024 bytes.
+size_t DB_RoundedSize(size_t n);
+
+void* DB_Malloc(size_t n);
+void* DB_Realloc(void* block, size_t n);
+char* DB_Strdup(const char* text);
+void DB_Free(void* block);
+
+using FailureHandler = void (*)(int status);
+void DB_SetFailureHandler(FailureHandler handler);
+
+// Reports the shortage and ends the process; never returns.
+[[noreturn]] void DB_OutOfMemory();
+
+// Routes std::bad_alloc of every C++ allocation to DB_OutOfMemory.
+void DB_InstallNewHandler();

@@ -1,0 +1,25 @@
+#pragma once
+// Starting and ending the engine.
+
+#include <cstdint>
+
+// Starts the engine for the engine name (empty: nothing on disk is read) and
+// creates the database in memory when it does not exist. 1 on success.
+int Tamrin1_Init(const char* engine_name, const char* db_name);
+
+namespace tamrin {
+
+struct StartOptions {
+  // Signal, at-exit and out-of-memory handlers; tests start without them so
+  // that the test process keeps its own exit status.
+  bool install_handlers = true;
+};
+int EngineStart(const char* engine_name, const char* db_name, StartOptions options);
+
+// Saves every database and deletes its redo log; 1 on success.
+int DB_SaveAll();
+// The exit path of at-exit, signals, out of memory and STOP DATABASE: saves
+// once, flushes and ends the process with status 1.
+[[noreturn]] void DB_EmergencyExit(int status);
+
+}  // namespace tamrin

@@ -1,0 +1,45 @@
+#pragma once
+// Files and directories on host paths ("/" separated). The application's own
+// DOS-style paths are mapped by platform/paths.h first.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Binary open for "rb", "wb" or "ab"; files created get mode 0600.
+File OpenFile(const std::string& path, const char* mode);
+
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool MakeDirectory(const std::string& path);
+// Removes one file; on failure the operating system's error text goes to *error.
+bool RemoveFile(const std::string& path, std::string* error = nullptr);
+// Removes a directory with everything in it, depth first.
+bool RemoveTree(const std::string& path);
+// True when the directory holds nothing but "." and "..".
+bool DirectoryEmpty(const std::string& path);
+// Names (not paths) of the entries of a directory whose name ends in the
+// suffix (for example ".def"), sorted by name.
+std::vector<std::string> ListDirectory(const std::string& path, const std::string& suffix);
+
+// The whole file; none when it does not exist, is 4 GiB or larger, or cannot be read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Creates or truncates the file (mode 0600 when new) and writes every byte.
+bool WriteWholeFile(const std::string& path, const void* data, size_t length);
+// Writes a temporary file beside the target, flushes it to disk and renames it
+// over the target, so a failed write never damages the previous file.
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length);
+
+}  // namespace host

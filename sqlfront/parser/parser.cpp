@@ -1,0 +1,1 @@
+// Placeholder: the parser is being built.

@@ -1,0 +1,1 @@
+// Placeholder: the transport is being built.

@@ -1,0 +1,2 @@
+// Placeholder: result sets are being built.
+#include "sqlfront/wire/resdata.h"

@@ -1,0 +1,1 @@
+// Placeholder: the table modules are being built.
