@@ -11,3 +11,16 @@ int INSERTSTD_Exec(int32_t, const uint8_t*, int32_t) { return PendingStatement("
 int INSERTLOAD_Exec(int32_t, const uint8_t*, int32_t) { return PendingStatement("INSERT LOAD"); }
 
 }  // namespace tamrin
+
+#include "engine/store/transactions.h"
+
+namespace tamrin {
+
+void TXN_Rollback(CONNREC& conn) {
+  conn.transaction_ts = kNoTimestamp;
+  conn.update_list.Clear();
+  conn.insert_list.Clear();
+  conn.redo.used = 0;
+}
+
+}  // namespace tamrin
