@@ -4,7 +4,9 @@
 // binary form. An unknown type or comparison code is an internal fault: it
 // is reported and the engine ends through its emergency exit.
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "sqlfront/wire/tokens.h"
 #include "sqlfront/wire/values.h"
@@ -39,5 +41,8 @@ int CmpBinaryValues(Token code, const uint8_t* left, const uint8_t* right);
 
 // '%' is the only wildcard; case and trailing blanks count.
 int StrgLike(const char* value, const char* pattern);
+// The matcher from pattern position i on, advancing the value position j that
+// all attempts share: bytes a failed attempt consumed are never looked at again.
+int StrgLikeFrom(std::string_view pattern, std::string_view value, size_t i, size_t& j);
 
 }  // namespace tamrin

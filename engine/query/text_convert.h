@@ -18,4 +18,13 @@ int StrgToBinary(const char* text, uint8_t* out, int32_t& length, int32_t maximu
 // The engine's own leap-year rule (every fourth year) with its one-time warning.
 int DATE_LeapYear(int year);
 
+// The calendar state of the conversions, process-wide: the days of each month
+// (February rewritten for every February date checked) and whether the
+// leap-year warning has been printed.
+struct EngineCalendar {
+  int days_in_month[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap_warning_printed = false;
+};
+EngineCalendar& TheEngineCalendar();
+
 }  // namespace tamrin
