@@ -1,2 +1,36 @@
-// Placeholder: the program's entry is being built.
-int main() { return 0; }
+// Telvana: the console phone book.
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/command_loop.h"
+#include "app/commands.h"
+#include "common/memory.h"
+#include "engine/store/engine_start.h"
+#include "platform/console.h"
+
+int main() {
+  // From here on a failed allocation ends through the engine's exit path.
+  DB_InstallNewHandler();
+
+  host::ConsoleWrite("Telvana 1.3 (12.07.2003) - the console phone book\n");
+
+  // No engine directory: nothing is read back from disk, the directory
+  // lives in memory and persists only in the data group file.
+  if (!Tamrin1_Init("", "TELVANA")) {
+    host::ConsoleWriteErr("Tamrin1_Init error!\n");
+    std::exit(1);
+  }
+
+  AppState& app = App();
+  // Opening the directory handle, creating the schema, loading the data
+  // group file and the password check come here, before the status line.
+  app.changed = 0;
+
+  Cmd_Status(app);
+  Cmd_Help(app);
+  Command_Loop(app);
+
+  if (app.changed) Cmd_Save(app);
+  // The engine's at-exit handler turns this into the final status.
+  std::exit(0);
+}

@@ -1,5 +1,6 @@
 #include "common/error_reporter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -56,7 +57,9 @@ std::string DB_FormatV(const char* format, va_list args) {
       AppendWithSpec(out, flags_width, "d", static_cast<int>(va_arg(ap, int)));
       ++p;
     } else if (p[0] == 'l' && p[1] == 'd') {
-      AppendWithSpec(out, flags_width, "d", static_cast<int>(va_arg(ap, int)));
+      // Callers pass a long (the compiler checks %ld that way); the value
+      // shown is its 32-bit integer.
+      AppendWithSpec(out, flags_width, "d", static_cast<int32_t>(va_arg(ap, long)));
       p += 2;
     } else if (p[0] == 'l' && p[1] == 'f') {
       AppendWithSpec(out, flags_width, "f", va_arg(ap, double));

@@ -1,10 +1,10 @@
 #pragma once
 // The engine-wide error reporter. It formats with conversions of its own
-// (not printf's): %d and %ld take a 32-bit int, %s a text, %lf a double and
-// %f a double shown at single precision; each may carry flag characters
-// ("-+ #0") and width digits. Any other conversion prints "???" and takes no
-// argument; "%%" prints nothing. The message is cut at 999 characters and
-// written to standard error.
+// (not printf's): %d takes an int and %ld a long, both shown as a 32-bit
+// integer, %s a text, %lf a double and %f a double shown at single
+// precision; each may carry flag characters ("-+ #0") and width digits. Any
+// other conversion prints "???" and takes no argument; "%%" prints nothing.
+// The message is cut at 999 characters and written to standard error.
 //
 // Outside text (a statement, a name, a value) is always passed as a "%s"
 // argument, never as the format.

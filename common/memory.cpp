@@ -28,6 +28,11 @@ void DB_OutOfMemory() {
   host::ImmediateExit(1);
 }
 
+void DB_FatalExit(int status) {
+  if (g_failure_handler) g_failure_handler(status);
+  host::ImmediateExit(status);
+}
+
 void* DB_Malloc(size_t n) {
   void* p = std::malloc(DB_RoundedSize(n));
   if (!p) DB_OutOfMemory();

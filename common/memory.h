@@ -22,5 +22,10 @@ void DB_SetFailureHandler(FailureHandler handler);
 // Reports the shortage and ends the process; never returns.
 [[noreturn]] void DB_OutOfMemory();
 
+// Ends the process after an internal fault that the caller has reported: runs
+// the registered failure handler with the status, or ends the process at once
+// when none is registered. For code below the engine that cannot call its exit.
+[[noreturn]] void DB_FatalExit(int status);
+
 // Routes std::bad_alloc of every C++ allocation to DB_OutOfMemory.
 void DB_InstallNewHandler();

@@ -14,8 +14,8 @@ struct LocalTime {
   int second;  // 0..59 (60 on a leap second)
 };
 
-LocalTime Now();                 // localtime_r of the current second
-long ProcessorTimeMs();          // clock() in milliseconds
-uint64_t MonotonicNanos();       // CLOCK_MONOTONIC in nanoseconds
+LocalTime Now();            // localtime_r of the current second
+long ProcessorTimeMs();     // clock() in milliseconds
+uint64_t MonotonicNanos();  // CLOCK_MONOTONIC in nanoseconds
 
 }  // namespace host

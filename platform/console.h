@@ -3,6 +3,7 @@
 // terminal's encoding outside. In a UTF-8 locale typed UTF-8 sequences of
 // characters that CP850 has arrive as their CP850 bytes, and CP850 bytes from
 // 0x80 up are shown as UTF-8; in any other locale bytes pass unchanged.
+// A typed character CP850 lacks arrives as kUnmappableInput (platform/cp850.h).
 
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace host {
 inline constexpr int kEndOfInput = -1;
 
 // Next input byte (0..255, CP850) from standard input, or kEndOfInput.
+// Standard output is flushed before the read blocks, so prompts show. Once
+// the input has ended every later call reports the end at once.
 int ConsoleGetChar();
 
 // Writes to standard output / standard error with the output conversion.
@@ -18,9 +21,24 @@ void ConsoleWrite(std::string_view cp850_text);
 void ConsoleWriteErr(std::string_view cp850_text);
 void ConsoleFlush();
 
+// printf formatting of any length, written with ConsoleWrite / ConsoleWriteErr.
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsolePrintfErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Terminal echo for password entry; both do nothing when standard input is
 // not a terminal. Echo is restored on every way the process ends.
 void ConsoleEchoOff();
 void ConsoleEchoOn();
+
+// Puts the terminal back into the mode it had before ConsoleEchoOff; does
+// nothing when echo is not off. Safe inside a signal handler.
+void ConsoleRestoreTerminal();
+
+// Whether the locale's character set is UTF-8. The first of LC_ALL, LC_CTYPE
+// and LANG that is set and not empty decides (nullptr: unset); none set is
+// the C locale.
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+// The console's choice, taken from the environment at first use.
+bool ConsoleUsesUtf8();
 
 }  // namespace host

@@ -1,1 +1,226 @@
-// Placeholder: being built.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// Personal data and password hashes live in these files: nobody else reads them.
+constexpr mode_t kNewFileMode = 0600;
+
+struct DirCloser {
+  void operator()(DIR* d) const {
+    if (d) closedir(d);
+  }
+};
+using Dir = std::unique_ptr<DIR, DirCloser>;
+
+// A file descriptor that is closed unless it was handed on.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  // Closes now and tells whether the close succeeded (a late write error shows here).
+  bool Close() { return close(release()) == 0; }
+
+ private:
+  int fd_;
+};
+
+// open(2) flags for a stdio mode; the "b" is meaningless on this host.
+bool FlagsForMode(std::string_view mode, int* flags) {
+  std::string m;
+  for (char c : mode) {
+    if (c != 'b') m.push_back(c);
+  }
+  if (m == "r")
+    *flags = O_RDONLY;
+  else if (m == "r+")
+    *flags = O_RDWR;
+  else if (m == "w")
+    *flags = O_WRONLY | O_CREAT | O_TRUNC;
+  else if (m == "w+")
+    *flags = O_RDWR | O_CREAT | O_TRUNC;
+  else if (m == "a")
+    *flags = O_WRONLY | O_CREAT | O_APPEND;
+  else if (m == "a+")
+    *flags = O_RDWR | O_CREAT | O_APPEND;
+  else
+    return false;
+  *flags |= O_CLOEXEC;
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t length) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (length > 0) {
+    ssize_t n = write(fd, p, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+File OpenFile(const std::string& path, const char* mode) {
+  int flags = 0;
+  if (!mode || !FlagsForMode(mode, &flags)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  Fd fd(open(path.c_str(), flags, kNewFileMode));
+  if (fd.get() < 0) return nullptr;
+  File file(fdopen(fd.get(), mode));
+  if (file) fd.release();
+  return file;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  return mkdir(path.c_str(), 0700) == 0;
+}
+
+bool RemoveFile(const std::string& path, std::string* error) {
+  if (unlink(path.c_str()) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+bool RemoveTree(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  // A link to a directory is removed as a link; what it points to stays.
+  if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
+  bool ok = true;
+  {
+    Dir dir(opendir(path.c_str()));
+    if (!dir) return false;
+    while (struct dirent* entry = readdir(dir.get())) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (!RemoveTree(path + "/" + entry->d_name)) ok = false;
+    }
+  }
+  return rmdir(path.c_str()) == 0 && ok;
+}
+
+bool DirectoryEmpty(const std::string& path) {
+  Dir dir(opendir(path.c_str()));
+  if (!dir) return false;
+  while (struct dirent* entry = readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ListDirectory(const std::string& path, const std::string& suffix) {
+  std::vector<std::string> names;
+  Dir dir(opendir(path.c_str()));
+  if (!dir) return names;
+  while (struct dirent* entry = readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    // Like a wildcard search of files: directories are not listed.
+    if (IsDirectory(path + "/" + name)) continue;
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  constexpr unsigned long long kLimit = 1ULL << 32;
+  if (static_cast<unsigned long long>(st.st_size) >= kLimit) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  while (have < bytes.size()) {
+    ssize_t n = read(fd.get(), bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the file became shorter while it was read
+    have += static_cast<size_t>(n);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t length) {
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode));
+  if (fd.get() < 0) return false;
+  if (!WriteAll(fd.get(), data, length)) return false;
+  return fd.Close();
+}
+
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length) {
+  // A file that exists keeps its permissions; a new one is private.
+  mode_t mode = kNewFileMode;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return false;
+    mode = st.st_mode & 07777;
+  }
+
+  std::string temp = path + ".tmpXXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, length) &&
+            fsync(fd.get()) == 0 && fd.Close() && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // Makes the rename itself durable; the data are already safe, so a
+  // directory that cannot be synced does not fail the replacement.
+  Fd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+  return true;
+}
+
+}  // namespace host

@@ -25,10 +25,13 @@ void InstallSignalHandler(int signal_number, SignalHandler handler) {
   sigaction(signal_number, &sa, nullptr);
 }
 
-void RegisterAtExit(AtExitHandler handler) { std::atexit(handler); }
+void RegisterAtExit(AtExitHandler handler) {
+  std::atexit(handler);
+}
 
 void ImmediateExit(int status) {
-  ConsoleEchoOn();
+  // First, so that even a failing flush leaves the user a usable terminal.
+  ConsoleRestoreTerminal();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(status);

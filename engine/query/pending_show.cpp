@@ -3,6 +3,8 @@
 
 namespace tamrin {
 
-int SHOW_Exec(int32_t, const uint8_t*, int32_t) { return PendingStatement("SHOW"); }
+int SHOW_Exec(int32_t, const uint8_t*, int32_t) {
+  return PendingStatement("SHOW");
+}
 
 }  // namespace tamrin

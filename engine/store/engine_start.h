@@ -16,6 +16,10 @@ struct StartOptions {
 };
 int EngineStart(const char* engine_name, const char* db_name, StartOptions options);
 
+// The byte limit of one SELECT result for a machine with this much physical
+// memory and page file together.
+int64_t ENGINE_ResultMemoryLimit(unsigned long long memory_and_swap);
+
 // Saves every database and deletes its redo log; 1 on success.
 int DB_SaveAll();
 // The exit path of at-exit, signals, out of memory and STOP DATABASE: saves

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/store/catalog.h"
@@ -47,7 +48,7 @@ struct CONNREC {
 
 struct EngineState {
   std::string engine_name;  // empty: nothing is loaded or replayed at start-up
-  std::vector<std::unique_ptr<DBREC>> databases;    // compact, at most DB_MAXDBS
+  std::vector<std::unique_ptr<DBREC>> databases;      // compact, at most DB_MAXDBS
   std::vector<std::unique_ptr<CONNREC>> connections;  // compact, at most DB_MAXCONNS
   bool replay_mode = true;
   bool saving_started = false;
@@ -69,6 +70,14 @@ TABLEREC* DB_FindTable(const DBREC& db, std::string_view name, int32_t* position
 CONNREC& CONN_Open(int32_t conn_id, int32_t database);
 // Closes the record's cursors and drops its redo buffer.
 void CONN_Release(CONNREC& conn);
+// Releases the record and removes it from the connection table; the last
+// record moves into its slot (the table stays compact).
+void CONN_Remove(CONNREC& conn);
+
+// Removes the database record at a position; the last record moves into
+// the freed slot and the connections bound to it follow it there. Returns
+// true when a record moved.
+bool DB_Remove(int32_t position);
 
 // True when the connection is inside a transaction of its database.
 bool CONN_InTransaction(const CONNREC& conn);
@@ -76,5 +85,9 @@ bool CONN_InTransaction(const CONNREC& conn);
 // Engine directory and database directory paths ("/" separated host paths).
 std::string ENGINE_Directory();
 std::string DB_Directory(std::string_view db_name);
+
+// Tests only: forgets every database and connection and returns the engine
+// to its state before start-up (replay mode on, saving not started).
+void ENGINE_ResetForTests();
 
 }  // namespace tamrin

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/error_reporter.h"
-#include "platform/process.h"
+#include "engine/store/engine_start.h"
 
 namespace tamrin {
 
@@ -11,7 +11,12 @@ void IDXARRAY_NameFault(std::string_view name) {
   std::string text(name);
   if (text.empty()) DB_Error("(IDXARRAY_Add) Name not defined\n");
   else DB_Error("(IDXARRAY_Add) Invalid name '%s'\n", text.c_str());
-  host::ImmediateExit(1);
+  DB_EmergencyExit(1);
+}
+
+void IDXARRAY_DeleteFault() {
+  DB_Error("(IDXARRAY_Delete) Index not found\n");
+  DB_EmergencyExit(1);
 }
 
 }  // namespace tamrin

@@ -6,7 +6,9 @@
 // several items with the same name, lookups find the one at the lowest
 // position.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +19,17 @@ namespace tamrin {
 
 inline constexpr int kMaxNameLength = 31;
 
+// True for a name the catalog can hold (2 to 31 characters). Statements and
+// the definition reader refuse other names before they reach an array.
+inline bool IDXARRAY_ValidName(std::string_view name) {
+  return name.size() >= 2 && name.size() <= static_cast<size_t>(kMaxNameLength);
+}
+
 // Ends the process (status 1) for a name the array cannot hold: the
 // statements refuse such names before they get here.
-void IDXARRAY_NameFault(std::string_view name);
+[[noreturn]] void IDXARRAY_NameFault(std::string_view name);
+// Ends the process (status 1): removal of a position that holds no item.
+[[noreturn]] void IDXARRAY_DeleteFault();
 
 template <typename T>
 class IDXARRAY {
@@ -31,8 +41,9 @@ class IDXARRAY {
 
   // Appends the item; returns its position.
   int32_t Add(std::string_view name, std::unique_ptr<T> data) {
-    if (name.size() < 2 || name.size() > kMaxNameLength) IDXARRAY_NameFault(name);
+    if (!IDXARRAY_ValidName(name)) IDXARRAY_NameFault(name);
     int32_t pos = static_cast<int32_t>(items_.size());
+    // The slot array starts at 100 items and grows by 500.
     if (items_.capacity() == 0) items_.reserve(100);
     else if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + 500);
     items_.push_back(Item{std::string(name), std::move(data)});
@@ -40,9 +51,10 @@ class IDXARRAY {
     return pos;
   }
 
+  // Names of fewer than two characters are never found.
   T* Find(std::string_view name, int32_t* position = nullptr) const {
     if (name.size() < 2) return nullptr;
-    auto it = index_.find(std::string(name));
+    auto it = index_.find(name);
     if (it == index_.end()) return nullptr;
     if (position) *position = it->second;
     return items_[static_cast<size_t>(it->second)].data.get();
@@ -55,15 +67,19 @@ class IDXARRAY {
     return item.name.empty() ? nullptr : item.data.get();
   }
 
-  const std::string& NameAt(int32_t position) const { return items_[static_cast<size_t>(position)].name; }
+  const std::string& NameAt(int32_t position) const {
+    return items_[static_cast<size_t>(position)].name;
+  }
 
-  // Empties the slot and releases its data.
+  // Empties the slot and releases its data. A position without an item is
+  // an internal fault that ends the process.
   void Delete(int32_t position) {
+    if (!Holds(position)) IDXARRAY_DeleteFault();
     Item& item = items_[static_cast<size_t>(position)];
     std::string name = std::move(item.name);
     item.name.clear();
     item.data.reset();
-    auto it = index_.find(name);
+    auto it = index_.find(std::string_view(name));
     if (it != index_.end() && it->second == position) {
       index_.erase(it);
       for (int32_t p = position + 1; p < Count(); ++p)
@@ -76,6 +92,7 @@ class IDXARRAY {
 
   // Takes the data out of a slot without releasing it, emptying the slot.
   std::unique_ptr<T> Release(int32_t position) {
+    if (!Holds(position)) IDXARRAY_DeleteFault();
     std::unique_ptr<T> data = std::move(items_[static_cast<size_t>(position)].data);
     Delete(position);
     return data;
@@ -103,8 +120,17 @@ class IDXARRAY {
   }
 
  private:
+  bool Holds(int32_t position) const {
+    return position >= 0 && position < Count() && !items_[static_cast<size_t>(position)].name.empty();
+  }
+
+  // Lookups by string_view without building a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<Item> items_;
-  std::unordered_map<std::string, int32_t> index_;
+  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> index_;
 };
 
 }  // namespace tamrin

@@ -17,7 +17,6 @@ namespace tamrin {
 // Until the table files are built, no table has rows on disk.
 int TABLE_Save(const DBREC&, TABLEREC&) { return 1; }
 int TABLE_Load(const DBREC&, TABLEREC&) { return 1; }
-int DB_LoadDefinitions() { return 1; }
 std::optional<RedoLog> REDO_Read(const DBREC&) { return std::nullopt; }
 int REDO_Delete(const std::string&, const DBREC&) { return 1; }
 

@@ -3,6 +3,7 @@
 // is part of what users see (row sets come out in list order), so removal
 // follows the one rule: removing item i moves the last item into place i.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

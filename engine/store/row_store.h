@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/store/idxarray.h"
@@ -38,10 +40,13 @@ struct ROWHDR {
 // A non-unique index: the attributes it names, in index order.
 using AttribList = PTRLIST<ATTRIBREC*>;
 
+// Row numbers are what indexes and row lists hold. Taking a header may move
+// the header array, so keep row numbers, not ROWHDR references, across
+// STORE_NewRow and STORE_Change; row images (data) never move.
 struct STORE {
   std::vector<ROWHDR> rows;  // indexed by row number; rows.size() is the count
-  int32_t capacity = -1;
-  int32_t row_size = -1;
+  int32_t capacity = -1;     // headers allocated; -1 = none yet
+  int32_t row_size = -1;     // -1 until the table's attributes are known
   int32_t chain_head = -1;
   int32_t free_head = -1;
   IDXARRAY<AttribList> non_unique;  // index name -> attribute list
@@ -51,15 +56,27 @@ struct STORE {
 void STORE_Init(STORE& store);
 // A new row at the chain head; row image zero-filled, fresh or reused.
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts);
+// Unlinks the row and puts it at the front of the free chain. A row with an
+// update version hands its place in the chain to the version; an update
+// version only detaches from its row.
 void STORE_FreeRow(STORE& store, int32_t row);
 // Scans keep their own position, so scans of one store never disturb each
 // other: start with STORE_Rewind, then STORE_NextRow until it returns -1.
 int32_t STORE_Rewind(const STORE& store);
+// The next row visible at the timestamp (-1: no timestamp, the newest
+// state), or -1 at the end. An update version is seen only by readers whose
+// timestamp is not below its update timestamp.
 int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t timestamp);
-// The row's update version (created when needed) with its update timestamp set.
+// The row's update version (created when needed, with a copy of the row's
+// image) with its update timestamp set. A row that already has an update
+// version is an internal fault that ends the process.
 int32_t STORE_Change(STORE& store, int32_t row, int32_t timestamp);
+// Releases every row and every unique index; the store is empty (its row
+// size stays).
 void STORE_Free(STORE& store);
-inline uint8_t* STORE_Data(STORE& store, int32_t row) { return store.rows[static_cast<size_t>(row)].data.get(); }
+inline uint8_t* STORE_Data(STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)].data.get();
+}
 inline const uint8_t* STORE_Data(const STORE& store, int32_t row) {
   return store.rows[static_cast<size_t>(row)].data.get();
 }
@@ -70,6 +87,11 @@ struct IDXHASH {
   std::vector<std::vector<int32_t>> buckets;
   int32_t size = -1;
   int32_t count = 0;
+  // Where each row sits in its bucket (-1: not in the hash), so that removal
+  // needs no walk through a long bucket. Once a row is entered twice the
+  // hash walks its buckets instead.
+  std::vector<int32_t> slot_of_row;
+  bool repeated_rows = false;
 };
 
 void IDXHASH_New(IDXHASH& hash, int32_t size);
@@ -79,42 +101,80 @@ const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
 void IDXHASH_Clear(IDXHASH& hash);
 void IDXHASH_Free(IDXHASH& hash);
 
+inline constexpr int32_t kUniqueHashFirstSize = 1003;
+inline constexpr int32_t kUniqueHashMiddleSize = 30011;
+inline constexpr int32_t kUniqueHashLastSize = 300017;
+
+// A unique index. Change its hash only through the UNIQUE_ operations: they
+// keep the key map in step with it.
 struct UNIQUEIDX {
   PTRLIST<ATTRIBREC*> attributes;
   IDXHASH hash;
+  // The rows of the hash by a strong hash of their key (CHARACTER values up
+  // to their end without trailing blanks, other values byte for byte). The
+  // bucket hash looks at no more than 15 bytes of a text, so keys with a
+  // common beginning share a bucket; the key map finds equal keys at once.
+  std::unordered_multimap<uint64_t, int32_t> by_key;
 };
 
+// The bucket hash of a key: UNIQUE_Hash runs UNIQUE_HashValue over the
+// index's attributes in order, starting at 0. A CHARACTER value is read no
+// further than its terminating zero byte, so a short constant may be hashed.
+uint32_t UNIQUE_HashValue(uint32_t hash, Token type, int32_t size, const uint8_t* value);
 uint32_t UNIQUE_Hash(const UNIQUEIDX& index, const uint8_t* row_data);
 // 0 when afterwards an index below the largest hash size holds more entries than buckets.
 int UNIQUE_AddRow(STORE& store, int32_t row);
+// Every unique index gets the next hash size and is filled anew with the rows
+// visible at the timestamp.
 void UNIQUE_Grow(STORE& store, int32_t timestamp);
+// A row missing from an index is an internal fault that ends the process.
 void UNIQUE_RemoveRow(STORE& store, int32_t row);
 // 0 when some unique index holds another row with equal key bytes.
 int UNIQUE_Check(const STORE& store, int32_t row);
+// Probe of a one-attribute unique index with a value: the first row of the
+// value's bucket whose key equals it (CHARACTER by CmpStrg, other types byte
+// for byte over the attribute's size), or -1.
+int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* value);
 
 // Ordered index of one attribute: pages of at most 2000 row numbers, sorted
-// over all pages by the attribute's value.
+// over all pages by the attribute's value. Change it only through the
+// IDXSORT_ operations; reading the pages in order is free.
 struct IDXSORT {
   static constexpr int32_t kPageEntries = 2000;
+  static constexpr int32_t kLoadedPageEntries = 1333;
   using Page = std::vector<int32_t>;
   std::vector<std::unique_ptr<Page>> pages;
   int32_t page_capacity = 5;
   Token type = 0;
   int32_t offset = 0;
   STORE* store = nullptr;
+  // The page that holds each row (null: not in the index), so that removal
+  // does not walk through many pages of equal values. Once a row is entered
+  // twice the index walks its pages instead.
+  std::vector<Page*> page_of_row;
+  bool repeated_rows = false;
 };
 
 void IDXSORT_Init(IDXSORT& index, Token type, int32_t offset, STORE* store);
+// The value is the attribute's value of the row (or one equal to it).
 void IDXSORT_Insert(IDXSORT& index, const uint8_t* value, int32_t row);
+// Leaves the index unchanged when the row is not in it.
 void IDXSORT_Remove(IDXSORT& index, const uint8_t* value, int32_t row);
+// Empties the index and inserts every row visible at the timestamp.
 void IDXSORT_Rebuild(IDXSORT& index, int32_t timestamp);
 // Appends the rows whose value stands in the relation ('N','O','P','Q','R')
-// to the value; 0 for an empty index or another relation.
+// to the value, in index order; 0 for an empty index or another relation.
 int IDXSORT_Select(const IDXSORT& index, Token relation, const uint8_t* value, RowList& out);
+// Appends the rows from the first entry not below low up to the last entry
+// not above high; 0 for an empty index.
 int IDXSORT_Between(const IDXSORT& index, const uint8_t* low, const uint8_t* high, RowList& out);
 int32_t IDXSORT_Count(const IDXSORT& index);
 // Returns every page to the engine-wide page pool.
 void IDXSORT_Empty(IDXSORT& index);
+// Fills the empty index with rows in the given order, in pages of 1333
+// entries (the order read from an index file). 0, leaving the index empty,
+// when a number is no row of the store or comes twice.
+int IDXSORT_Load(IDXSORT& index, std::span<const int32_t> rows);
 
 // The ordered index of every attribute of the table whose index count is above 0.
 void ORDERED_AddRow(TABLEREC& table, int32_t row);
@@ -124,5 +184,6 @@ void ORDERED_RemoveRow(TABLEREC& table, int32_t row);
 std::unique_ptr<IDXSORT::Page> PagePool_Take();
 void PagePool_Give(std::unique_ptr<IDXSORT::Page> page);
 void PagePool_Empty();
+int32_t PagePool_Count();
 
 }  // namespace tamrin

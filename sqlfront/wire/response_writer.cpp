@@ -60,12 +60,12 @@ void RESP_Error(std::string_view message) {
 }
 
 void RESP_ErrorDetail(std::string_view message, std::string_view detail) {
-  constexpr size_t kComposeBuffer = 10000;
+  // Composed in a growable text, so a long name in the detail is never cut
+  // short here; only the wire's int16 length limits it (RESP_AddString).
   std::string text;
   text.reserve(message.size() + 1 + detail.size());
   text.append(message);
   text.push_back('\n');
   text.append(detail);
-  if (text.size() > kComposeBuffer - 1) text.resize(kComposeBuffer - 1);
   RESP_Error(text);
 }

@@ -25,5 +25,5 @@ void RESP_Count(int32_t n);
 void RESP_Tuples();
 void RESP_TuplesCut();
 void RESP_Error(std::string_view message);
-// The message, a newline and the detail, composed in a 10,000-byte buffer.
+// The message, a newline and the detail.
 void RESP_ErrorDetail(std::string_view message, std::string_view detail);

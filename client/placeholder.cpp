@@ -1,1 +1,0 @@
-// Placeholder: the client library is being built.

@@ -1,0 +1,27 @@
+#pragma once
+// Small text tools of the phone book: a bounded copy that drops surplus
+// trailing blanks, equality that ignores trailing blanks, a case-insensitive
+// ordering, the LIKE pattern of a typed name and blank padding.
+
+#include <string>
+
+// Copies source into destination, which must hold size + 1 bytes. Trailing
+// blanks beyond the size are dropped silently; a text that is still too long
+// is reported and cut to its first size characters.
+void my_strncpy(char* destination, const char* source, int size);
+
+// 1 when the texts are equal apart from trailing blanks, else 0.
+int STR_Equal(const char* a, const char* b);
+
+// -1, 0 or 1. ASCII letters are compared without regard to case and the
+// Latin-1 upper-case umlauts (0xC4, 0xD6, 0xDC) as A, O and U; other bytes
+// compare as signed 8-bit values, so bytes from 128 up sort before ASCII.
+int STR_Compare(const char* a, const char* b);
+
+// Rewrites buffer (which holds maximum + 1 bytes) as a LIKE pattern: wrapped
+// in "%" when that still fits into maximum characters, and every "*" typed by
+// the user turned into "%".
+void Make_LikePattern(char* buffer, int maximum);
+
+// A copy of text padded with blanks on the right to width characters.
+std::string Pad_String(const char* text, int width);

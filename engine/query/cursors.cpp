@@ -1,0 +1,193 @@
+// DECLARE, FETCH, CLOSE and MAX.
+#include "engine/query/cursors.h"
+
+#include <string>
+
+#include "engine/handlers.h"
+#include "engine/query/result_response.h"
+#include "engine/query/select_decode.h"
+#include "engine/query/where.h"
+#include "sqlfront/wire/request_readers.h"
+#include "sqlfront/wire/response_writer.h"
+
+namespace tamrin {
+
+void CURSOR_CloseAll(CONNREC& conn) {
+  for (CURSOR& cursor : conn.cursors) cursor.name.clear();
+  conn.open_cursor_count = 0;
+}
+
+namespace {
+
+// Finds the connection and checks that it has a database and a
+// transaction; answers the statement's message otherwise.
+CONNREC* CheckedConnection(const char* statement, int32_t conn_id, DBREC*& db) {
+  CONNREC* conn = CONN_Find(conn_id);
+  std::string id = std::to_string(conn_id);
+  if (!conn) {
+    RESP_Error(std::string(statement) + " Conn_Id " + id + " not found\n");
+    return nullptr;
+  }
+  db = CONN_Database(*conn);
+  if (!db) {
+    RESP_Error(std::string(statement) + " No database selected for Conn_Id " + id + "\n");
+    return nullptr;
+  }
+  if (conn->transaction_ts == kNoTimestamp) {
+    RESP_Error(std::string(statement) + " No transaction");
+    return nullptr;
+  }
+  return conn;
+}
+
+// The slot below the open cursor count that holds the name, or -1.
+int32_t FindCursor(const CONNREC& conn, const char* name) {
+  for (int32_t i = 0; i < conn.open_cursor_count; ++i) {
+    const CURSOR& cursor = conn.cursors[static_cast<size_t>(i)];
+    if (!cursor.name.empty() && cursor.name == name) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int CURSOR_Declare(int32_t conn_id, const uint8_t* request, int32_t length) {
+  DBREC* db = nullptr;
+  CONNREC* conn = CheckedConnection("(DECLARE)", conn_id, db);
+  if (!conn) return 0;
+  RequestView req{request, length};
+  std::string detail;
+  const char* name;
+  int next = REQ_ExpectName(1, req, name, detail);
+  if (next < 0) {
+    RESP_ReaderError("(DECLARE) cursor-name is missing", next, detail);
+    return 0;
+  }
+  int32_t free_slot = -1;
+  for (int32_t i = 0; i < conn->open_cursor_count; ++i) {
+    const CURSOR& cursor = conn->cursors[static_cast<size_t>(i)];
+    if (cursor.name.empty()) {
+      if (free_slot < 0) free_slot = i;
+    } else if (cursor.name == name) {
+      RESP_Error(std::string("(DECLARE) Cursor '") + name + "' already in use for Conn_Id " +
+                 std::to_string(conn_id) + "\n");
+      return 0;
+    }
+  }
+  if (free_slot < 0) {
+    if (conn->open_cursor_count == DB_MAXCURSORS) {
+      RESP_Error("(DECLARE) Too many open cursors for Conn_Id " + std::to_string(conn_id) +
+                 " (DB_MAXCURSORS = " + std::to_string(DB_MAXCURSORS) + ")\n");
+      return 0;
+    }
+    free_slot = conn->open_cursor_count++;
+  }
+  CURSOR& cursor = conn->cursors[static_cast<size_t>(free_slot)];
+  cursor.fetch_position = 0;
+  cursor.name = name;
+  RESDATA_Clear(cursor.result);
+  Token current;
+  if (SELECT_Run(*conn, req, next, current, conn->transaction_ts, *db, cursor.result) < 0) return 0;
+  RESP_Count(cursor.result.row_count);
+  return 1;
+}
+
+int CURSOR_Fetch(int32_t conn_id, const uint8_t* request, int32_t length) {
+  DBREC* db = nullptr;
+  CONNREC* conn = CheckedConnection("(FETCH)", conn_id, db);
+  if (!conn) return 0;
+  RequestView req{request, length};
+  std::string detail;
+  Token token;
+  int next = REQ_GetToken(1, req, token, detail);
+  if (next < 0) {
+    RESP_ReaderError("(FETCH)", next, detail);
+    return 0;
+  }
+  bool all = token == DBTK_ALL;
+  const char* name;
+  // For one row the name's data follows at once: the byte just read stands
+  // for its token.
+  next = all ? REQ_ExpectName(next, req, name, detail) : REQ_GetName(next, req, name, detail);
+  if (next < 0) {
+    RESP_ReaderError("(FETCH) cursor-name is missing", next, detail);
+    return 0;
+  }
+  int32_t slot = FindCursor(*conn, name);
+  if (slot < 0) {
+    RESP_Error(std::string("(FETCH) Cursor '") + name + "' not found for Conn_Id " +
+               std::to_string(conn_id) + "\n");
+    return 0;
+  }
+  CURSOR& cursor = conn->cursors[static_cast<size_t>(slot)];
+  int32_t total = cursor.result.row_count;
+  int32_t first = cursor.fetch_position < total ? cursor.fetch_position : total;
+  int32_t count = all ? total - first : (first < total ? 1 : 0);
+  RESP_AddRows(cursor.result, first, count);
+  cursor.fetch_position = all ? total : cursor.fetch_position + 1;
+  return 1;
+}
+
+int CURSOR_Close(int32_t conn_id, const uint8_t* request, int32_t length) {
+  DBREC* db = nullptr;
+  CONNREC* conn = CheckedConnection("(CLOSE)", conn_id, db);
+  if (!conn) return 0;
+  RequestView req{request, length};
+  std::string detail;
+  const char* name;
+  int next = REQ_ExpectName(1, req, name, detail);
+  if (next < 0) {
+    RESP_ReaderError("(CLOSE) cursor-name is missing", next, detail);
+    return 0;
+  }
+  int32_t slot = FindCursor(*conn, name);
+  if (slot < 0) {
+    RESP_Error(std::string("(CLOSE) Cursor '") + name + "' not found for Conn_Id " +
+               std::to_string(conn_id) + "\n");
+    return 0;
+  }
+  conn->cursors[static_cast<size_t>(slot)].name.clear();
+  int32_t count = 0;
+  for (int32_t i = 0; i < DB_MAXCURSORS; ++i)
+    if (!conn->cursors[static_cast<size_t>(i)].name.empty()) count = i + 1;
+  conn->open_cursor_count = count;
+  RESP_Ok();
+  return 1;
+}
+
+int MAX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
+  CONNREC* conn = CONN_Find(conn_id);
+  if (!conn) {
+    RESP_Error("(MAX) Conn_Id " + std::to_string(conn_id) + " not found\n");
+    return 0;
+  }
+  RequestView req{request, length};
+  std::string detail;
+  Token token;
+  int next = REQ_GetToken(1, req, token, detail);
+  if (next < 0) {
+    RESP_ReaderError("(MAX)", next, detail);
+    return 0;
+  }
+  if (token == DBTK_INTEGERVAL) {
+    int32_t value;
+    next = REQ_GetInt(next, req, value, detail);
+    if (next < 0) {
+      RESP_ReaderError("(MAX)", next, detail);
+      return 0;
+    }
+    conn->max_results = value;
+    RESP_Ok();
+    return 1;
+  }
+  RESP_Tuples();
+  RESP_AddInt(1);
+  RESP_AddInt(1);
+  RESP_AddString("Max-Results");
+  RESP_AddByte(DBTK_CHARACTER);
+  RESP_AddInt(9);
+  RESP_AddString(std::to_string(conn->max_results));
+  return 1;
+}
+
+}  // namespace tamrin

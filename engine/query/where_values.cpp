@@ -1,0 +1,182 @@
+#include "engine/query/where_values.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/query/text_convert.h"
+#include "sqlfront/wire/response_writer.h"
+
+namespace tamrin {
+
+namespace {
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, const T& v) {
+  out.resize(sizeof v);
+  std::memcpy(out.data(), &v, sizeof v);
+}
+
+bool IllegalValue(const ATTRIBREC& attribute) {
+  RESP_Error("(WHERE) illegal value for attribute '" + attribute.name + "'");
+  return false;
+}
+
+bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binary,
+               bool strip_blanks, std::vector<uint8_t>& out) {
+  switch (attribute.type) {
+    case DBTK_CHARACTER: {
+      size_t length = std::strlen(text);
+      if (strip_blanks)
+        while (length > 0 && text[length - 1] == ' ') --length;
+      if (length > static_cast<size_t>(attribute.size - 1)) {
+        RESP_Error(std::string("(WHERE) string '") + text + "' (size " + std::to_string(length) +
+                   ") too long for attribute '" + attribute.name + "' (size " +
+                   std::to_string(attribute.size - 1) + ")");
+        return false;
+      }
+      out.assign(text, text + length);
+      out.push_back(0);
+      return true;
+    }
+    case DBTK_DATE: {
+      DBDATE date{};
+      if (!StrgToDate(date, text)) {
+        RESP_Error(std::string("(WHERE) illegal DATE value '") + text + "' given for attribute '" +
+                   attribute.name + "'");
+        return false;
+      }
+      Put(out, date);
+      return true;
+    }
+    case DBTK_TIME: {
+      DBTIME time{};
+      if (!StrgToTime(time, text)) {
+        RESP_Error(std::string("(WHERE) illegal TIME value '") + text + "' given for attribute " +
+                   attribute.name);
+        return false;
+      }
+      Put(out, time);
+      return true;
+    }
+    case DBTK_TIMESTAMP: {
+      DBDATI dati{};
+      if (!StrgToDati(dati, text)) {
+        RESP_Error(std::string("(WHERE) illegal TIMESTAMP value '") + text +
+                   "' given for attribute " + attribute.name);
+        return false;
+      }
+      Put(out, dati);
+      return true;
+    }
+    case DBTK_BINARY: {
+      if (!text_for_binary) return IllegalValue(attribute);
+      int32_t maximum = attribute.size - 2;
+      out.assign(static_cast<size_t>(attribute.size > 2 ? attribute.size : 2), 0);
+      int32_t length = 0;
+      if (!StrgToBinary(text, out.data() + 2, length, maximum)) {
+        RESP_Error(std::string("(WHERE) Binary value '") + text + "' invalid for attribute '" +
+                   attribute.name + "' (size " + std::to_string(maximum) + ")");
+        return false;
+      }
+      StoreValue(out.data(), static_cast<int16_t>(length));
+      out.resize(static_cast<size_t>(length) + 2);
+      return true;
+    }
+    default:
+      return IllegalValue(attribute);
+  }
+}
+
+}  // namespace
+
+bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool text_for_binary,
+                      std::vector<uint8_t>& out) {
+  using Kind = FilterValue::Kind;
+  switch (value.kind) {
+    case Kind::Integer:
+      if (attribute.type == DBTK_SMALLINT) {
+        if (value.integer < -32768 || value.integer > 32767) {
+          RESP_Error("(WHERE) illegal SMALLINT-value '" + std::to_string(value.integer) +
+                     "' for attribute '" + attribute.name + "'");
+          return false;
+        }
+        Put(out, static_cast<int16_t>(value.integer));
+        return true;
+      }
+      if (attribute.type == DBTK_INTEGER) {
+        Put(out, value.integer);
+        return true;
+      }
+      if (attribute.type == DBTK_FLOAT) {
+        Put(out, static_cast<double>(value.integer));
+        return true;
+      }
+      return IllegalValue(attribute);
+    case Kind::Float:
+      if (attribute.type != DBTK_FLOAT) return IllegalValue(attribute);
+      Put(out, value.real);
+      return true;
+    case Kind::Text:
+      return CheckText(attribute, value.text, text_for_binary, value.from_subselect, out);
+    case Kind::Date:
+      if (attribute.type != DBTK_DATE) return IllegalValue(attribute);
+      Put(out, value.date);
+      return true;
+    case Kind::Time:
+      if (attribute.type != DBTK_TIME) return IllegalValue(attribute);
+      Put(out, value.time);
+      return true;
+    case Kind::Timestamp:
+      if (attribute.type != DBTK_TIMESTAMP) return IllegalValue(attribute);
+      Put(out, value.dati);
+      return true;
+    default:
+      return IllegalValue(attribute);
+  }
+}
+
+FilterValue WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) {
+  FilterValue v;
+  const uint8_t* cell = RESDATA_Value(result, row, column);
+  if (!cell) return v;
+  using Kind = FilterValue::Kind;
+  switch (result.types[static_cast<size_t>(column)]) {
+    case DBTK_CHARACTER:
+      v.kind = Kind::Text;
+      v.text = reinterpret_cast<const char*>(cell);
+      v.from_subselect = true;
+      break;
+    case DBTK_SMALLINT:
+      v.kind = Kind::Integer;
+      v.integer = LoadInt16(cell);
+      break;
+    case DBTK_INTEGER:
+      v.kind = Kind::Integer;
+      v.integer = LoadInt32(cell);
+      break;
+    case DBTK_FLOAT:
+      v.kind = Kind::Float;
+      v.real = LoadDouble(cell);
+      break;
+    case DBTK_DATE:
+      v.kind = Kind::Date;
+      v.date = LoadValue<DBDATE>(cell);
+      break;
+    case DBTK_TIME:
+      v.kind = Kind::Time;
+      v.time = LoadValue<DBTIME>(cell);
+      break;
+    case DBTK_TIMESTAMP:
+      v.kind = Kind::Timestamp;
+      v.dati = LoadValue<DBDATI>(cell);
+      break;
+    case DBTK_BINARY:
+      v.kind = Kind::Binary;
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,167 @@
+// Row headers, the row chain, the free chain, update versions and the
+// visibility of rows at a timestamp.
+#include <cstring>
+
+#include "common/error_reporter.h"
+#include "engine/store/catalog.h"
+#include "engine/store/engine_start.h"
+#include "engine/store/row_store.h"
+
+namespace tamrin {
+
+namespace {
+
+constexpr int32_t kFirstHeaders = 50;
+constexpr int32_t kMoreHeaders = 10000;
+
+ROWHDR& Row(STORE& store, int32_t row) { return store.rows[static_cast<size_t>(row)]; }
+const ROWHDR& Row(const STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)];
+}
+
+// A header for a new row or version: the free head, else a new one at the
+// end. Its image is zero-filled either way, so bytes that no value sets are
+// zero in memory and in table files.
+int32_t TakeHeader(STORE& store) {
+  int32_t r;
+  if (store.free_head != -1) {
+    r = store.free_head;
+    store.free_head = Row(store, r).next;
+  } else {
+    if (store.rows.size() == store.rows.capacity()) {
+      store.rows.reserve(store.rows.empty() ? kFirstHeaders : store.rows.capacity() + kMoreHeaders);
+    }
+    store.capacity = static_cast<int32_t>(store.rows.capacity());
+    r = static_cast<int32_t>(store.rows.size());
+    store.rows.emplace_back();
+  }
+  ROWHDR& h = Row(store, r);
+  if (store.row_size > 0) {
+    if (!h.data) h.data = std::make_unique<uint8_t[]>(static_cast<size_t>(store.row_size));
+    std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
+  }
+  h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
+  h.previous = h.next = h.before = h.after = -1;
+  h.row_number = r;
+  h.file_position = -1;
+  return r;
+}
+
+void Unlink(STORE& store, int32_t r) {
+  ROWHDR& h = Row(store, r);
+  if (h.previous != -1) Row(store, h.previous).next = h.next;
+  else if (store.chain_head == r) store.chain_head = h.next;
+  if (h.next != -1) Row(store, h.next).previous = h.previous;
+  h.previous = h.next = -1;
+}
+
+bool Visible(const ROWHDR& h, int32_t ts) {
+  return h.insert_ts <= ts && (h.delete_ts == kNoTimestamp || h.delete_ts > ts);
+}
+
+}  // namespace
+
+void STORE_Init(STORE& store) {
+  store.rows.clear();
+  store.rows.shrink_to_fit();
+  store.capacity = -1;
+  store.row_size = -1;
+  store.chain_head = -1;
+  store.free_head = -1;
+  store.non_unique.Clear();
+  store.unique.Clear();
+}
+
+int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
+  int32_t r = TakeHeader(store);
+  ROWHDR& h = Row(store, r);
+  h.insert_ts = insert_ts;
+  h.next = store.chain_head;
+  if (store.chain_head != -1) Row(store, store.chain_head).previous = r;
+  store.chain_head = r;
+  return r;
+}
+
+void STORE_FreeRow(STORE& store, int32_t r) {
+  ROWHDR& h = Row(store, r);
+  if (h.after != -1) {
+    // The update version takes the row's place in the chain.
+    int32_t v = h.after;
+    ROWHDR& vh = Row(store, v);
+    vh.previous = h.previous;
+    vh.next = h.next;
+    vh.before = -1;
+    if (h.previous != -1) Row(store, h.previous).next = v;
+    if (h.next != -1) Row(store, h.next).previous = v;
+    if (store.chain_head == r) store.chain_head = v;
+    h.previous = h.next = -1;
+  } else if (h.before == -1) {
+    Unlink(store, r);
+  } else {
+    Row(store, h.before).after = -1;
+  }
+  h.before = h.after = -1;
+  h.previous = -1;
+  h.next = store.free_head;
+  store.free_head = r;
+}
+
+int32_t STORE_Rewind(const STORE& store) { return store.chain_head; }
+
+int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
+  while (scan_position != -1) {
+    const ROWHDR* b = &Row(store, scan_position);
+    // The chain goes on from the chain element even when it stands for
+    // another row, so a scan always ends.
+    scan_position = b->next;
+    if (b->before != -1) b = &Row(store, b->before);
+    const ROWHDR* v = b->after != -1 ? &Row(store, b->after) : nullptr;
+    if (ts == kNoTimestamp) {
+      const ROWHDR& answer = v ? *v : *b;
+      if (answer.delete_ts == kNoTimestamp) return answer.row_number;
+      continue;
+    }
+    if (v && b->insert_ts <= ts && b->update_ts <= ts && b->delete_ts <= ts &&
+        v->update_ts <= ts) {
+      if (v->delete_ts == kNoTimestamp) return v->row_number;
+      continue;
+    }
+    if (Visible(*b, ts)) return b->row_number;
+  }
+  return -1;
+}
+
+int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
+  if (Row(store, r).before != -1) {
+    Row(store, r).update_ts = ts;
+    return r;
+  }
+  if (Row(store, r).after != -1) {
+    DB_Error("(STORE_Change) Error\n");
+    DB_EmergencyExit(1);
+  }
+  int32_t v = TakeHeader(store);  // may move the headers: look r up again below
+  ROWHDR& vh = Row(store, v);
+  ROWHDR& rh = Row(store, r);
+  if (store.row_size > 0) std::memcpy(vh.data.get(), rh.data.get(), static_cast<size_t>(store.row_size));
+  vh.before = r;
+  vh.update_ts = ts;
+  rh.after = v;
+  return v;
+}
+
+void STORE_Free(STORE& store) {
+  store.rows.clear();
+  store.rows.shrink_to_fit();
+  store.capacity = -1;
+  store.chain_head = -1;
+  store.free_head = -1;
+  store.non_unique.Clear();
+  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+    IDXHASH_Free(index.hash);
+    index.by_key.clear();
+  });
+  store.unique.Clear();
+}
+
+}  // namespace tamrin

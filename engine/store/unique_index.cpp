@@ -1,0 +1,282 @@
+// Unique indexes: hash tables of row numbers that catch duplicate keys.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "common/error_reporter.h"
+#include "engine/store/catalog.h"
+#include "engine/store/engine_start.h"
+#include "engine/store/row_store.h"
+
+namespace tamrin {
+
+namespace {
+
+constexpr int32_t kSmallestHashSize = 11;
+constexpr size_t kFirstBucketEntries = 100;
+constexpr uint32_t kCharFactor = 300017;
+constexpr uint32_t kBlankHash = 32 * kCharFactor;  // 9600544
+constexpr int32_t kHashedTextBytes = 15;
+
+std::vector<int32_t>& BucketOf(IDXHASH& hash, uint32_t value) {
+  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+}
+
+void NoteSlot(IDXHASH& hash, int32_t row, int32_t slot) {
+  if (hash.repeated_rows || row < 0) return;
+  if (static_cast<size_t>(row) >= hash.slot_of_row.size())
+    hash.slot_of_row.resize(static_cast<size_t>(row) + 1 + hash.slot_of_row.size() / 2, -1);
+  hash.slot_of_row[static_cast<size_t>(row)] = slot;
+}
+
+int32_t SlotOf(const IDXHASH& hash, int32_t row) {
+  if (row < 0 || static_cast<size_t>(row) >= hash.slot_of_row.size()) return -1;
+  return hash.slot_of_row[static_cast<size_t>(row)];
+}
+
+// The text of a CHARACTER value as CmpStrg sees it for equality: up to its
+// end (or the bound), without trailing blanks.
+std::string_view TextKey(const uint8_t* value, size_t bound) {
+  const char* p = reinterpret_cast<const char*>(value);
+  size_t n = 0;
+  while (n < bound && p[n] != '\0') ++n;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return {p, n};
+}
+
+std::string_view AttributeKey(const ATTRIBREC& a, const uint8_t* value) {
+  if (a.type == DBTK_CHARACTER) return TextKey(value, static_cast<size_t>(a.size));
+  return {reinterpret_cast<const char*>(value), static_cast<size_t>(a.size)};
+}
+
+// 64-bit FNV-1a, folded over each attribute's key with its length.
+uint64_t Mix(uint64_t h, std::string_view bytes) {
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t n = bytes.size();
+  for (int i = 0; i < 8; ++i, n >>= 8) h = (h ^ (n & 0xFF)) * kPrime;
+  for (unsigned char c : bytes) h = (h ^ c) * kPrime;
+  return h;
+}
+constexpr uint64_t kKeySeed = 14695981039346656037ULL;
+
+uint64_t RowKeyHash(const UNIQUEIDX& index, const uint8_t* row_data) {
+  uint64_t h = kKeySeed;
+  for (int32_t i = 0; i < index.attributes.count(); ++i) {
+    const ATTRIBREC& a = *index.attributes[i];
+    h = Mix(h, AttributeKey(a, row_data + a.offset));
+  }
+  return h;
+}
+
+bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
+  for (int32_t i = 0; i < index.attributes.count(); ++i) {
+    const ATTRIBREC& at = *index.attributes[i];
+    if (std::memcmp(a + at.offset, b + at.offset, static_cast<size_t>(at.size)) != 0) return false;
+  }
+  return true;
+}
+
+void EnterRow(UNIQUEIDX& index, const uint8_t* data, int32_t row) {
+  IDXHASH_Add(index.hash, UNIQUE_Hash(index, data), row);
+  index.by_key.emplace(RowKeyHash(index, data), row);
+}
+
+bool DropKey(UNIQUEIDX& index, uint64_t key, int32_t row) {
+  auto [first, last] = index.by_key.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == row) {
+      index.by_key.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void IDXHASH_New(IDXHASH& hash, int32_t size) {
+  if (size <= 10) {
+    DB_Error("(IDXHASH_New) Warning: HashSize %d is too small (11 used)\n", size);
+    size = kSmallestHashSize;
+  }
+  hash.buckets.clear();
+  hash.buckets.resize(static_cast<size_t>(size));
+  hash.size = size;
+  hash.count = 0;
+  hash.slot_of_row.clear();
+  hash.repeated_rows = false;
+}
+
+void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row) {
+  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  if (bucket.capacity() == 0) bucket.reserve(kFirstBucketEntries);
+  if (!hash.repeated_rows && SlotOf(hash, row) != -1) {
+    // The same row twice: positions per row no longer tell where it is.
+    hash.repeated_rows = true;
+    hash.slot_of_row.clear();
+  }
+  bucket.push_back(row);
+  NoteSlot(hash, row, static_cast<int32_t>(bucket.size()) - 1);
+  ++hash.count;
+}
+
+int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row) {
+  if (hash.size <= 0) return 0;
+  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  size_t slot;
+  if (!hash.repeated_rows) {
+    int32_t s = SlotOf(hash, row);
+    if (s < 0 || static_cast<size_t>(s) >= bucket.size() || bucket[static_cast<size_t>(s)] != row)
+      return 0;
+    slot = static_cast<size_t>(s);
+  } else {
+    auto it = std::find(bucket.begin(), bucket.end(), row);
+    if (it == bucket.end()) return 0;
+    slot = static_cast<size_t>(it - bucket.begin());
+  }
+  int32_t last = bucket.back();
+  bucket[slot] = last;
+  bucket.pop_back();
+  NoteSlot(hash, last, static_cast<int32_t>(slot));
+  NoteSlot(hash, row, -1);
+  --hash.count;
+  return 1;
+}
+
+const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value) {
+  static const std::vector<int32_t> kNone;
+  if (hash.size <= 0) return kNone;
+  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+}
+
+void IDXHASH_Clear(IDXHASH& hash) {
+  for (auto& bucket : hash.buckets) bucket.clear();
+  hash.count = 0;
+  hash.slot_of_row.clear();
+  hash.repeated_rows = false;
+}
+
+void IDXHASH_Free(IDXHASH& hash) {
+  hash.buckets.clear();
+  hash.buckets.shrink_to_fit();
+  hash.size = -1;
+  hash.count = 0;
+  hash.slot_of_row.clear();
+  hash.repeated_rows = false;
+}
+
+uint32_t UNIQUE_HashValue(uint32_t hash, Token type, int32_t size, const uint8_t* value) {
+  if (type == DBTK_CHARACTER) {
+    // Trailing blanks and the end of the text hash alike.
+    int32_t bound = std::min(size, kHashedTextBytes);
+    int32_t i = 0;
+    for (; i < bound && value[i] != 0; ++i) hash += static_cast<uint32_t>(value[i]) * kCharFactor;
+    if (i < bound) hash += static_cast<uint32_t>(bound - i) * kBlankHash;
+    return hash;
+  }
+  int32_t last_word = 0;
+  for (int32_t o = 0; o < size - 3; o += 4) {
+    uint32_t word = static_cast<uint32_t>(value[o]) | static_cast<uint32_t>(value[o + 1]) << 8 |
+                    static_cast<uint32_t>(value[o + 2]) << 16 |
+                    static_cast<uint32_t>(value[o + 3]) << 24;
+    hash ^= word;
+    last_word = o;
+  }
+  for (int32_t k = size < 4 ? 0 : last_word; k < size; ++k) hash += value[k];
+  return hash;
+}
+
+uint32_t UNIQUE_Hash(const UNIQUEIDX& index, const uint8_t* row_data) {
+  uint32_t h = 0;
+  for (int32_t i = 0; i < index.attributes.count(); ++i) {
+    const ATTRIBREC& a = *index.attributes[i];
+    h = UNIQUE_HashValue(h, a.type, a.size, row_data + a.offset);
+  }
+  return h;
+}
+
+int UNIQUE_AddRow(STORE& store, int32_t row) {
+  const uint8_t* data = STORE_Data(store, row);
+  int ok = 1;
+  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
+    EnterRow(index, data, row);
+    if (index.hash.size < kUniqueHashLastSize && index.hash.count > index.hash.size) ok = 0;
+  });
+  return ok;
+}
+
+void UNIQUE_Grow(STORE& store, int32_t timestamp) {
+  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+    int32_t size =
+        index.hash.count < kUniqueHashMiddleSize ? kUniqueHashMiddleSize : kUniqueHashLastSize;
+    IDXHASH_Free(index.hash);
+    IDXHASH_New(index.hash, size);
+    index.by_key.clear();
+  });
+  int32_t scan = STORE_Rewind(store);
+  for (int32_t r = STORE_NextRow(store, scan, timestamp); r != -1;
+       r = STORE_NextRow(store, scan, timestamp)) {
+    const uint8_t* data = STORE_Data(store, r);
+    store.unique.ForEach(
+        [&](int32_t, const std::string&, UNIQUEIDX& index) { EnterRow(index, data, r); });
+  }
+}
+
+void UNIQUE_RemoveRow(STORE& store, int32_t row) {
+  const uint8_t* data = STORE_Data(store, row);
+  store.unique.ForEach([&](int32_t, const std::string& name, UNIQUEIDX& index) {
+    bool in_hash = IDXHASH_Remove(index.hash, UNIQUE_Hash(index, data), row) == 1;
+    bool in_keys = DropKey(index, RowKeyHash(index, data), row);
+    if (!in_hash || !in_keys) {
+      DB_Error("(UNIQUE_RemoveRow) Row %d not in unique index '%s'\n", row, name.c_str());
+      DB_EmergencyExit(1);
+    }
+  });
+}
+
+int UNIQUE_Check(const STORE& store, int32_t row) {
+  const uint8_t* data = STORE_Data(store, row);
+  int ok = 1;
+  store.unique.ForEach([&](int32_t, const std::string&, const UNIQUEIDX& index) {
+    if (!ok) return;
+    // Equal key bytes give equal keys here and an equal bucket hash, so the
+    // rows found here are exactly the equal rows of the row's bucket.
+    auto [first, last] = index.by_key.equal_range(RowKeyHash(index, data));
+    for (auto it = first; it != last; ++it) {
+      if (it->second != row && SameKeyBytes(index, data, STORE_Data(store, it->second))) {
+        ok = 0;
+        return;
+      }
+    }
+  });
+  return ok;
+}
+
+int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* value) {
+  if (index.attributes.count() != 1 || index.hash.size <= 0) return -1;
+  const ATTRIBREC& a = *index.attributes[0];
+  bool text = a.type == DBTK_CHARACTER;
+  // A constant may be longer than the attribute; only its own end bounds it.
+  std::string_view wanted = text ? TextKey(value, std::strlen(reinterpret_cast<const char*>(value)))
+                                 : AttributeKey(a, value);
+  auto matches = [&](int32_t r) {
+    return AttributeKey(a, STORE_Data(store, r) + a.offset) == wanted;
+  };
+  auto [first, last] = index.by_key.equal_range(Mix(kKeySeed, wanted));
+  int32_t found = -1;
+  int32_t n = 0;
+  for (auto it = first; it != last; ++it) {
+    if (matches(it->second)) {
+      found = it->second;
+      ++n;
+    }
+  }
+  if (n <= 1) return found;
+  // Several equal keys (rows loaded without a uniqueness test): the first
+  // of them in bucket order answers.
+  for (int32_t r : IDXHASH_Bucket(index.hash, UNIQUE_HashValue(0, a.type, a.size, value)))
+    if (matches(r)) return r;
+  return found;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,133 @@
+// Decoding an engine response into a result object.
+#include <cstring>
+#include <string>
+
+#include "common/error_reporter.h"
+#include "sqlfront/transport/response_readers.h"
+#include "sqlfront/transport/result.h"
+#include "sqlfront/wire/values.h"
+
+namespace {
+
+constexpr const char* kErrorTextMissing = "(DBreset) Result error message missing\n";
+
+// The bytes a value of the type must have to be read as that type; 0 when
+// any length will do.
+int32_t LayoutSize(Token type) {
+  switch (type) {
+    case DBTK_SMALLINT:
+      return 2;
+    case DBTK_INTEGER:
+    case DBTK_DATE:
+      return 4;
+    case DBTK_FLOAT:
+      return 8;
+    case DBTK_TIME:
+      return 3;
+    case DBTK_TIMESTAMP:
+      return 12;
+    default:
+      return 0;
+  }
+}
+
+// A value that the result set could not hold as its column's type is a
+// malformed response, reported like a reader failure.
+bool CheckValue(Token type, const uint8_t* bytes, int n, std::string& message) {
+  if (type == DBTK_CHARACTER) {
+    if (n > 0 && std::memchr(bytes, 0, static_cast<size_t>(n))) return true;
+    message = "Syntax error: <string value> expected (text without its end)";
+    return false;
+  }
+  if (type == DBTK_BINARY) {
+    if (n >= 2) {
+      int16_t m = LoadInt16(bytes);
+      if (m >= 0 && m + 2 <= n) return true;
+    }
+    message = "Syntax error: BINARY value expected (its length runs past the value)";
+    return false;
+  }
+  int32_t needed = LayoutSize(type);
+  if (n >= needed) return true;
+  message = DB_Format("Syntax error: %s value expected (%d of %d bytes)", REQ_TokenName(type), n,
+                      needed);
+  return false;
+}
+
+// The body of a '2' or '4' response: counts, headers, then the values in order.
+int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
+  RESDATA& r = res.data;
+  RESDATA_Init(r);
+  int32_t columns = 0;
+  int32_t rows = 0;
+  offset = RSP_GetInt(offset, rsp, columns, res.message);
+  if (offset < 0) return offset;
+  offset = RSP_GetInt(offset, rsp, rows, res.message);
+  if (offset < 0) return offset;
+  if (rows <= 0) return offset;
+  for (int32_t c = 0; c < columns; ++c) {
+    const char* name;
+    Token type;
+    int32_t size;
+    offset = RSP_GetName(offset, rsp, name, res.message);
+    if (offset < 0) return offset;
+    offset = RSP_GetToken(offset, rsp, type, res.message);
+    if (offset < 0) return offset;
+    offset = RSP_GetInt(offset, rsp, size, res.message);
+    if (offset < 0) return offset;
+    RESDATA_Header_Data(r, name, type, size);
+  }
+  if (r.column_count == 0) return offset;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t c = 0; c < r.column_count; ++c) {
+      const uint8_t* bytes;
+      int n;
+      offset = RSP_GetData(offset, rsp, bytes, n, res.message);
+      if (offset < 0) return offset;
+      if (!CheckValue(r.types[static_cast<size_t>(c)], bytes, n, res.message)) return -2;
+      RESDATA_Fill_Binary(r, bytes, n);
+    }
+  }
+  return offset;
+}
+
+}  // namespace
+
+DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
+  auto res = std::make_unique<DBresult>();
+  RESDATA_InitEmpty(res->data);
+  // The client's copy holds what the engine already produced, plus texts.
+  res->data.block_limit = RESDATA::kNoBlockLimit;
+  if (response.empty()) return res;
+  ResponseView rsp{response.data(), static_cast<int32_t>(response.size())};
+  int offset = 1;
+  switch (response[0]) {
+    case RESP_STATUS_ERROR: {
+      std::string text;
+      std::string reader_message;
+      res->status = DBresult::kBadResponse;
+      if (RSP_GetErrorText(offset, rsp, text, reader_message) >= 0)
+        res->message = text;
+      else
+        res->message = kErrorTextMissing;
+      break;
+    }
+    case RESP_STATUS_TUPLES:
+    case RESP_STATUS_TUPLES_CUT:
+      res->status =
+          response[0] == RESP_STATUS_TUPLES ? DBresult::kTuples : DBresult::kTuplesCut;
+      if (DecodeRowSet(*res, rsp, offset) < 0) res->status = DBresult::kBadResponse;
+      break;
+    case RESP_STATUS_COUNT: {
+      int32_t count = 0;
+      if (RSP_GetInt(offset, rsp, count, res->message) < 0)
+        res->status = DBresult::kBadResponse;
+      else
+        res->data.row_count = count;
+      break;
+    }
+    default:
+      break;
+  }
+  return res;
+}

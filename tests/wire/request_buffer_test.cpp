@@ -1,0 +1,111 @@
+#include "sqlfront/wire/request_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "sqlfront/wire/growing_buffer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes RequestBytes() {
+  const GrowingBuffer& b = DBquery_buffer();
+  return Bytes(b.data(), b.data() + b.length());
+}
+
+TEST(RequestWriters, TokenShapes) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    Bytes expected;
+  } cases[] = {
+      {"identifier",
+       [] { DBquery_addtokstring('a', "TELNR"); },
+       {0x61, 0x06, 0x00, 0x54, 0x45, 0x4C, 0x4E, 0x52, 0x00}},
+      {"integer", [] { DBquery_addtokint('d', 30); }, {0x64, 0x1E, 0x00, 0x00, 0x00}},
+      {"smallint data",
+       [] {
+         int16_t v = -2;
+         DBquery_addtokdata('1', &v, 2);
+       },
+       {0x31, 0x02, 0x00, 0xFE, 0xFF}},
+      {"empty text", [] { DBquery_addtokstring('0', ""); }, {0x30, 0x01, 0x00, 0x00}},
+      {"float",
+       [] { DBquery_addtokfloat('e', 1.5); },
+       {0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F}},
+      {"command and bare token",
+       [] {
+         DBquery_addcmd('C');
+         DBquery_addtok(DBTK_STAR);
+       },
+       {'C', 'W'}},
+      {"raw bytes",
+       [] {
+         const uint8_t raw[] = {1, 2, 3};
+         DBquery_addbytes(raw, 3);
+       },
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    DBquery_reset();
+    c.write();
+    EXPECT_EQ(RequestBytes(), c.expected) << c.what;
+  }
+}
+
+TEST(RequestWriters, ResetStartsANewRequestInTheSameBlock) {
+  DBquery_reset();
+  DBquery_addcmd('1');
+  int32_t capacity = DBquery_buffer().capacity();
+  DBquery_reset();
+  EXPECT_EQ(DBquery_buffer().length(), 0);
+  EXPECT_EQ(DBquery_buffer().capacity(), capacity);
+  DBquery_addcmd('2');
+  EXPECT_EQ(RequestBytes(), Bytes{'2'});
+}
+
+// The growth rule shared by the request and the response buffer.
+TEST(GrowingBufferTest, FirstBlockAndGrowthSteps) {
+  struct Step {
+    int32_t append;
+    int32_t capacity_after;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"small first append takes 100,000", {{10, 100000}, {99990, 100000}, {1, 1100000}}},
+      {"large first append takes exactly its size", {{150000, 150000}, {1, 1150000}}},
+      {"an append beyond one step takes exactly what it needs",
+       {{10, 100000}, {2000000, 2000010}, {1, 3000010}}},
+  };
+  for (const Case& c : cases) {
+    GrowingBuffer buffer;
+    EXPECT_EQ(buffer.capacity(), -1) << c.what;
+    int32_t length = 0;
+    for (const Step& s : c.steps) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(s.append), 0x5A);
+      buffer.Append(bytes.data(), s.append);
+      length += s.append;
+      EXPECT_EQ(buffer.capacity(), s.capacity_after) << c.what;
+      EXPECT_EQ(buffer.length(), length) << c.what;
+    }
+    EXPECT_EQ(buffer.data()[length - 1], 0x5A) << c.what;
+  }
+}
+
+TEST(GrowingBufferTest, GrowingKeepsTheContents) {
+  GrowingBuffer buffer;
+  std::vector<uint8_t> first(100000);
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint8_t>(i * 7);
+  buffer.Append(first.data(), static_cast<int32_t>(first.size()));
+  buffer.AppendByte(0xEE);
+  ASSERT_EQ(buffer.capacity(), 1100000);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), buffer.data()));
+  EXPECT_EQ(buffer.data()[100000], 0xEE);
+}
+
+}  // namespace
