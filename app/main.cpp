@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/command_loop.h"
 #include "app/commands.h"
+#include "app/startup_schema.h"
 #include "common/memory.h"
 #include "engine/store/engine_start.h"
 #include "platform/console.h"
@@ -22,8 +23,9 @@ int main() {
   }
 
   AppState& app = App();
-  // Opening the directory handle, creating the schema, loading the data
-  // group file and the password check come here, before the status line.
+  Startup_OpenDirectory(app);
+  // Loading the data group file and the password check come here, before
+  // the status line.
   app.changed = 0;
 
   Cmd_Status(app);

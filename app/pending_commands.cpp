@@ -9,7 +9,6 @@ void Cmd_Delete(AppState&) {}
 void Cmd_Find(AppState&) {}
 void Cmd_List(AppState&) {}
 void Cmd_Save(AppState&) {}
-void Cmd_Generic(AppState&) {}
 void Cmd_Import(AppState&) {}
 void Cmd_Export(AppState&) {}
 void Cmd_NewPassword(AppState&) {}

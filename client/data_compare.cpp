@@ -209,7 +209,7 @@ int Order(T a, T b) {
 
 // A number printed as text, without trailing zeros after the point.
 void StoreNumberText(char* target, const char* format, double value) {
-  const std::string text = Show_NumberCopy(FormatText(format, value).c_str());
+  const std::string text = Show_NumberCopy(FormatClientText(format, value).c_str());
   std::memcpy(target, text.c_str(), text.size() + 1);
 }
 
@@ -257,7 +257,8 @@ int DATA_Assign(void* target, int target_type, const void* source, int source_ty
     StoreNumberText(static_cast<char*>(target), source_type == DATA_FLOAT ? "%f" : "%lf",
                     LoadNumber(source, source_type).real);
   } else if (target_type == DATA_STRING && source_type == DATA_STRING) {
-    std::strcpy(static_cast<char*>(target), static_cast<const char*>(source));
+    const char* text = static_cast<const char*>(source);
+    std::memmove(target, text, std::strlen(text) + 1);
   } else if (target_type == DATA_FLOAT && source_type == DATA_STRING) {
     StoreTextNumber<float>(target, "%f%c", static_cast<const char*>(source));
   } else if (target_type == DATA_DOUBLE && source_type == DATA_STRING) {

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-std::string FormatText(const char* format, ...) {
+std::string FormatClientText(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   va_list measure;

@@ -4,4 +4,4 @@
 
 #include <string>
 
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatClientText(const char* format, ...) __attribute__((format(printf, 1, 2)));

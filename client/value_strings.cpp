@@ -66,7 +66,7 @@ const char* DashWhenEmpty(const std::string& text) {
 
 // "%.20f" cut after the given number of decimals.
 std::string WithDecimals(double value, int decimals) {
-  std::string text = FormatText("%.20f", value);
+  std::string text = FormatClientText("%.20f", value);
   size_t point = text.find('.');
   if (point != std::string::npos && point + 1 + static_cast<size_t>(decimals) < text.size())
     text.resize(point + 1 + static_cast<size_t>(decimals));
@@ -196,19 +196,19 @@ const char* Make_BinaryString(const void* binary) {
 }
 
 const char* Make_TimeString(const DBTIME& time) {
-  return Make_ValueString(FormatText("%02d:%02d:%02d", time.hour, time.minute, time.second).c_str(),
-                          8);
+  return Make_ValueString(
+      FormatClientText("%02d:%02d:%02d", time.hour, time.minute, time.second).c_str(), 8);
 }
 
 const char* Make_DateString(const DBDATE& date) {
-  return Make_ValueString(FormatText("%04d-%02d-%02d", date.year, date.month, date.day).c_str(),
-                          10);
+  return Make_ValueString(
+      FormatClientText("%04d-%02d-%02d", date.year, date.month, date.day).c_str(), 10);
 }
 
 namespace {
 std::string DatiText(const DBDATI& d) {
-  return FormatText("%04d-%02d-%02d-%02d.%02d.%02d.%06d", d.year, d.month, d.day, d.hour, d.minute,
-                    d.second, static_cast<int>(d.microseconds));
+  return FormatClientText("%04d-%02d-%02d-%02d.%02d.%02d.%06d", d.year, d.month, d.day, d.hour,
+                          d.minute, d.second, static_cast<int>(d.microseconds));
 }
 }  // namespace
 
@@ -218,12 +218,12 @@ const char* Make_DatiString(const DBDATI& dati) {
 
 const char* Make_TimeValueString(const DBTIME& time) {
   if (IsNullTime(time)) return Pool("");
-  return Pool(FormatText("%02d:%02d:%02d", time.hour, time.minute, time.second));
+  return Pool(FormatClientText("%02d:%02d:%02d", time.hour, time.minute, time.second));
 }
 
 const char* Make_DateValueString(const DBDATE& date) {
   if (IsNullDate(date)) return Pool("");
-  return Pool(FormatText("%02d.%02d.%04d", date.day, date.month, date.year));
+  return Pool(FormatClientText("%02d.%02d.%04d", date.day, date.month, date.year));
 }
 
 const char* Make_DatiValueString(const DBDATI& dati) {
@@ -233,13 +233,13 @@ const char* Make_DatiValueString(const DBDATI& dati) {
 
 const char* Show_Date(const DBDATE& date) {
   if (IsNullDate(date)) return Pool("");
-  return Pool(FormatText("%d.%d.%04d", date.day, date.month, date.year));
+  return Pool(FormatClientText("%d.%d.%04d", date.day, date.month, date.year));
 }
 
 const char* Show_Dati(const DBDATI& d) {
   if (IsNullDati(d)) return Pool("");
-  return Pool(FormatText("%d.%d.%04d %02d:%02d:%02d (%06d)", d.day, d.month, d.year, d.hour,
-                         d.minute, d.second, static_cast<int>(d.microseconds)));
+  return Pool(FormatClientText("%d.%d.%04d %02d:%02d:%02d (%06d)", d.day, d.month, d.year, d.hour,
+                               d.minute, d.second, static_cast<int>(d.microseconds)));
 }
 
 const char* Make_CharString(char c) {
@@ -248,25 +248,25 @@ const char* Make_CharString(char c) {
 
 const char* Make_ShortString(int16_t value) {
   if (value == kNullShort) return Pool("");
-  return Pool(FormatText("%d", value));
+  return Pool(FormatClientText("%d", value));
 }
 
 const char* Make_IntString(int32_t value) {
   if (value == kNullInt) return Pool("");
-  return Pool(FormatText("%d", static_cast<int>(value)));
+  return Pool(FormatClientText("%d", static_cast<int>(value)));
 }
 
 const char* Make_FloatString(double value) {
   if (IsNullDouble(value)) return Pool("");
   const int decimals = TheValueStringPool().decimals;
-  if (decimals < 2) return Pool(FormatText("%.2f", value));
+  if (decimals < 2) return Pool(FormatClientText("%.2f", value));
   return Pool(WithDecimals(value, decimals));
 }
 
 const char* Make_DoubleString(double value) {
   if (IsNullDouble(value)) return Pool("");
   const int decimals = TheValueStringPool().decimals;
-  std::string text = decimals < 6 ? FormatText("%.6f", value) : WithDecimals(value, decimals);
+  std::string text = decimals < 6 ? FormatClientText("%.6f", value) : WithDecimals(value, decimals);
   while (text.size() > 1 && text.back() == '0') text.pop_back();
   if (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
   return Pool(text);
@@ -274,5 +274,5 @@ const char* Make_DoubleString(double value) {
 
 const char* Make_WholeString(double value) {
   if (IsNullDouble(value)) return Pool("");
-  return Pool(FormatText("%.0f", value));
+  return Pool(FormatClientText("%.0f", value));
 }

@@ -50,8 +50,7 @@ bool Runnable(const std::string& sql) {
   DBquery_reset();
   if (!SQL_Parse(copy.data(), message)) return true;  // DBexec answers status 5
   uint8_t command = DBquery_buffer().length() > 0 ? DBquery_buffer().data()[0] : 0;
-  return command != CMD_STOPDATABASE && command != CMD_DROPDATABASE &&
-         command != CMD_SETDATABASE;
+  return command != CMD_STOPDATABASE && command != CMD_DROPDATABASE && command != CMD_SETDATABASE;
 }
 
 }  // namespace

@@ -223,4 +223,16 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, size_t len
   return true;
 }
 
+bool FlushToDisk(std::FILE* file) {
+  if (!file || std::fflush(file) != 0 || std::ferror(file)) return false;
+  return fsync(fileno(file)) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return false;
+  Fd dir(open(DirectoryOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+  return true;
+}
+
 }  // namespace host

@@ -42,4 +42,11 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t length);
 // over the target, so a failed write never damages the previous file.
 bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length);
 
+// Flushes a stream opened for writing and its file to the disk; false when a
+// write failed. For writers that build a file beside the target and rename it.
+bool FlushToDisk(std::FILE* file);
+// Renames a file over another (replacing it at once) and makes the rename
+// durable; false when the rename failed.
+bool RenameFile(const std::string& from, const std::string& to);
+
 }  // namespace host

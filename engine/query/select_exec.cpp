@@ -258,6 +258,11 @@ class SelectRun {
     if (!all_aggregates)
       for (const Column& column : columns_)
         if (column.kind != Column::Kind::Value) aggregate_bytes += column.attribute ? column.attribute->size : 4;
+    // A limit of 0 is reached before the first combination.
+    if (LimitReached()) {
+      Cut();
+      return true;
+    }
     bool first = true;
     do {
       bool error = false;
@@ -347,8 +352,9 @@ class SelectRun {
     bool only_count = select_.OnlyCount();
     if (!PrepareCounts(only_count) && !only_count) return true;
 
-    int64_t product = 1;
-    for (int32_t count : counts_) product *= count;
+    // The count is a 32-bit INTEGER; the product wraps as such a value does.
+    uint32_t product = 1;
+    for (int32_t count : counts_) product *= static_cast<uint32_t>(count);
     int32_t count_value = static_cast<int32_t>(product);
     std::vector<const uint8_t*> extremes(columns_.size(), nullptr);
     for (size_t c = 0; c < columns_.size(); ++c)

@@ -1,6 +1,7 @@
 // Row layout and the release of a table's catalog records.
-#include "common/error_reporter.h"
 #include "engine/store/catalog.h"
+
+#include "common/error_reporter.h"
 
 namespace tamrin {
 

@@ -18,10 +18,10 @@ struct ATTRIBREC {
   int32_t table_number = 0;  // position of the owning table in its database
   int32_t offset = 0;        // byte offset of the value in the row
   Token type = 0;
-  int32_t size = 0;          // bytes in the row (CHARACTER(n): n + 1, BINARY(n): n + 2)
+  int32_t size = 0;  // bytes in the row (CHARACTER(n): n + 1, BINARY(n): n + 2)
   char not_null = '0';
   std::string name;
-  int32_t index_count = 0;   // non-unique indexes that use this attribute
+  int32_t index_count = 0;                 // non-unique indexes that use this attribute
   std::unique_ptr<IDXSORT> ordered_index;  // present while index_count > 0
 };
 
@@ -31,7 +31,7 @@ struct TABLEREC {
   IDXARRAY<ATTRIBREC> attributes;
   STORE store;
   std::string name;
-  char secure = '0';       // '1': committed changes go to the redo log
+  char secure = '0';  // '1': committed changes go to the redo log
 };
 
 // Item data of a database's index-name array: the table that owns the index.
@@ -49,11 +49,17 @@ struct DBREC {
 // Offset rounded up for the type: 1 for CHARACTER and BINARY, 4 for the others.
 int32_t get_offset(int32_t offset, Token type);
 
-// Writes the database's definition file; 1 on success, 0 after a message.
+// Writes the database's definition file (<engine directory>/<name>.def),
+// creating the engine and database directories when missing; 1 on success,
+// 0 after a message. The file is replaced whole, so a failed write keeps the
+// previous one.
 int DB_WriteDefinition(const DBREC& db);
-// At start-up: every definition file of the engine directory.
+// At start-up: every definition file of the engine directory, in name order.
+// 1 also when the directory does not exist; 0 when a file cannot be read or
+// parsed.
 int DB_LoadDefinitions();
-// One database from a definition text; on failure nothing of it remains.
+// One database from a definition text (which is never read past its
+// length) added to the database table; on failure nothing of it remains.
 int DB_ParseDefinition(const std::string& name, const char* text, int32_t length);
 
 // The definition text of a database (what DB_WriteDefinition writes).

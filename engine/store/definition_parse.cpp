@@ -52,12 +52,16 @@ void SyntaxError(const char* expected) {
 }
 
 // A statement's own message, reported as the reader's.
-void StatementError(const std::string& inner) { DB_Error("(TAMRIN) %s\n", inner.c_str()); }
+void StatementError(const std::string& inner) {
+  DB_Error("(TAMRIN) %s\n", inner.c_str());
+}
 
 // Rows larger than this are refused: offsets and sizes stay far from overflow.
 constexpr int64_t kMaxRowSize = std::numeric_limits<int32_t>::max() / 2;
 
-bool IsColumnType(uint8_t c) { return (c >= '0' && c <= '6') || c == DBTK_BINARY; }
+bool IsColumnType(uint8_t c) {
+  return (c >= '0' && c <= '6') || c == DBTK_BINARY;
+}
 
 // A declared size: plain decimal digits whose row size still fits.
 bool ParseSize(const std::string& piece, int32_t& size) {
@@ -162,9 +166,9 @@ class DefinitionParser {
         return false;
       }
       if (db_.index_names.Find(name)) {
-        StatementError(unique ? DB_Format("(CREATE UNIQUE INDEX) Index '%s' already exists",
-                                          name.c_str())
-                              : DB_Format("(CREATE INDEX) Index '%s' already exists", name.c_str()));
+        StatementError(
+            unique ? DB_Format("(CREATE UNIQUE INDEX) Index '%s' already exists", name.c_str())
+                   : DB_Format("(CREATE INDEX) Index '%s' already exists", name.c_str()));
         return false;
       }
       db_.index_names.Add(name, std::make_unique<TableRef>(TableRef{&t}));

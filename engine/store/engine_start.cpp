@@ -93,6 +93,24 @@ std::vector<uint8_t> ConnectRequest(const std::string& db_name) {
   return r;
 }
 
+// The log only ever records the requests that change rows. Anything else in
+// it is damage: run as a request it could end the process, drop the database
+// or switch the replay to another database.
+bool IsRedoRecordCommand(uint8_t command) {
+  switch (command) {
+    case CMD_INSERT:
+    case CMD_INSERTSTD:
+    case CMD_INSERTLOAD:
+    case CMD_UPDATE:
+    case CMD_UPDATESTD:
+    case CMD_DELETE:
+    case CMD_DELETESTD:
+      return true;
+    default:
+      return false;
+  }
+}
+
 [[noreturn]] void ReplayFailed(const std::string& path) {
   DB_Error("(TAMRIN1) Redo-log '%s' cannot be executed!\n  (delete it to continue)\n",
            path.c_str());
@@ -100,35 +118,44 @@ std::vector<uint8_t> ConnectRequest(const std::string& db_name) {
   host::ImmediateExit(1);
 }
 
-// Runs the committed changes kept in a database's redo log inside one
-// transaction of connection 0, then saves the database, which deletes the log.
+// Runs the committed changes kept in a database's redo log; a log that
+// cannot be run ends the start with the log left in place.
 void ReplayRedoLog(const DBREC& db) {
   std::optional<RedoLog> log = REDO_Read(db);
   if (!log) return;
   // The database record stays in place while its log runs: replayed
   // requests never create or drop databases.
   const std::string name = db.name;
-  if (!RunReplayRequest(ConnectRequest(name))) ReplayFailed(log->path);
-  if (!RunReplayRequest(CommandOnly(CMD_BEGIN))) ReplayFailed(log->path);
+  if (!ENGINE_RunRedoLog(name, log->bytes)) ReplayFailed(log->path);
+}
 
-  const std::vector<uint8_t>& bytes = log->bytes;
+}  // namespace
+
+int ENGINE_RunRedoLog(const std::string& db_name, const std::vector<uint8_t>& bytes) {
+  if (!RunReplayRequest(ConnectRequest(db_name))) return 0;
+  if (!RunReplayRequest(CommandOnly(CMD_BEGIN))) return 0;
+
   size_t pos = 0;
   while (pos < bytes.size()) {
     // Each record: int32 length, then the request. A record that runs past
     // the end of the file is damage, not a request.
-    if (bytes.size() - pos < 4) ReplayFailed(log->path);
+    if (bytes.size() - pos < 4) return 0;
     int32_t length = LoadInt32(bytes.data() + pos);
     pos += 4;
-    if (length <= 0 || static_cast<size_t>(length) > bytes.size() - pos) ReplayFailed(log->path);
+    if (length <= 0 || static_cast<size_t>(length) > bytes.size() - pos) return 0;
+    if (!IsRedoRecordCommand(bytes[pos])) return 0;
     RESP_Reset();
-    if (!process_sql(0, bytes.data() + pos, length)) ReplayFailed(log->path);
+    if (!process_sql(0, bytes.data() + pos, length)) return 0;
     pos += static_cast<size_t>(length);
   }
 
   RunReplayRequest(CommandOnly(CMD_END));
   RunReplayRequest(CommandOnly(CMD_SAVEDATABASE));
   RunReplayRequest(CommandOnly(CMD_DISCONNECT));
+  return 1;
 }
+
+namespace {
 
 // Creates a database in memory (and its definition file when the engine
 // keeps its databases on disk). 1 on success.

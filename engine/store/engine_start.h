@@ -2,6 +2,8 @@
 // Starting and ending the engine.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Starts the engine for the engine name (empty: nothing on disk is read) and
 // creates the database in memory when it does not exist. 1 on success.
@@ -19,6 +21,12 @@ int EngineStart(const char* engine_name, const char* db_name, StartOptions optio
 // The byte limit of one SELECT result for a machine with this much physical
 // memory and page file together.
 int64_t ENGINE_ResultMemoryLimit(unsigned long long memory_and_swap);
+
+// Runs a redo log of the database through the statement handlers on
+// connection 0 inside one transaction, then commits, saves the database
+// (which deletes the log) and disconnects. 0 as soon as a record cannot be
+// run; nothing after it is run and nothing is saved.
+int ENGINE_RunRedoLog(const std::string& db_name, const std::vector<uint8_t>& log);
 
 // Saves every database and deletes its redo log; 1 on success.
 int DB_SaveAll();

@@ -9,8 +9,10 @@ namespace tamrin {
 
 void IDXARRAY_NameFault(std::string_view name) {
   std::string text(name);
-  if (text.empty()) DB_Error("(IDXARRAY_Add) Name not defined\n");
-  else DB_Error("(IDXARRAY_Add) Invalid name '%s'\n", text.c_str());
+  if (text.empty())
+    DB_Error("(IDXARRAY_Add) Name not defined\n");
+  else
+    DB_Error("(IDXARRAY_Add) Invalid name '%s'\n", text.c_str());
   DB_EmergencyExit(1);
 }
 

@@ -44,8 +44,10 @@ class IDXARRAY {
     if (!IDXARRAY_ValidName(name)) IDXARRAY_NameFault(name);
     int32_t pos = static_cast<int32_t>(items_.size());
     // The slot array starts at 100 items and grows by 500.
-    if (items_.capacity() == 0) items_.reserve(100);
-    else if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + 500);
+    if (items_.capacity() == 0)
+      items_.reserve(100);
+    else if (items_.size() == items_.capacity())
+      items_.reserve(items_.capacity() + 500);
     items_.push_back(Item{std::string(name), std::move(data)});
     index_.emplace(items_.back().name, pos);  // keeps an earlier item of the same name
     return pos;
@@ -121,7 +123,8 @@ class IDXARRAY {
 
  private:
   bool Holds(int32_t position) const {
-    return position >= 0 && position < Count() && !items_[static_cast<size_t>(position)].name.empty();
+    return position >= 0 && position < Count() &&
+           !items_[static_cast<size_t>(position)].name.empty();
   }
 
   // Lookups by string_view without building a string.

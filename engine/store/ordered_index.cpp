@@ -25,10 +25,18 @@ int Cmp(const IDXSORT& ix, const uint8_t* value, int32_t row) {
   return CmpData(ix.type, value, ix.store->rows[static_cast<size_t>(row)].data.get() + ix.offset);
 }
 
-int32_t PageCount(const IDXSORT& ix) { return static_cast<int32_t>(ix.pages.size()); }
-const Page& PageAt(const IDXSORT& ix, int32_t p) { return *ix.pages[static_cast<size_t>(p)]; }
-int32_t FirstOf(const IDXSORT& ix, int32_t p) { return PageAt(ix, p).front(); }
-int32_t LastOf(const IDXSORT& ix, int32_t p) { return PageAt(ix, p).back(); }
+int32_t PageCount(const IDXSORT& ix) {
+  return static_cast<int32_t>(ix.pages.size());
+}
+const Page& PageAt(const IDXSORT& ix, int32_t p) {
+  return *ix.pages[static_cast<size_t>(p)];
+}
+int32_t FirstOf(const IDXSORT& ix, int32_t p) {
+  return PageAt(ix, p).front();
+}
+int32_t LastOf(const IDXSORT& ix, int32_t p) {
+  return PageAt(ix, p).back();
+}
 
 Page* PageOfRow(const IDXSORT& ix, int32_t row) {
   if (row < 0 || static_cast<size_t>(row) >= ix.page_of_row.size()) return nullptr;
@@ -74,8 +82,10 @@ int32_t ChoosePage(const IDXSORT& ix, const uint8_t* value) {
   int32_t lo = 0, hi = n - 1, p = -1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    if (Cmp(ix, value, FirstOf(ix, mid)) < 0) hi = mid - 1;
-    else if (Cmp(ix, value, LastOf(ix, mid)) > 0) lo = mid + 1;
+    if (Cmp(ix, value, FirstOf(ix, mid)) < 0)
+      hi = mid - 1;
+    else if (Cmp(ix, value, LastOf(ix, mid)) > 0)
+      lo = mid + 1;
     else {
       p = mid;
       break;
@@ -101,8 +111,10 @@ int32_t ChoosePosition(const IDXSORT& ix, const Page& page, const uint8_t* value
   while (hi - lo > 1) {
     int32_t mid = lo + (hi - lo) / 2;
     int c = Cmp(ix, value, page[static_cast<size_t>(mid)]);
-    if (c > 0) lo = mid;
-    else if (c < 0) hi = mid;
+    if (c > 0)
+      lo = mid;
+    else if (c < 0)
+      hi = mid;
     else {
       hi = mid;
       break;
@@ -130,35 +142,106 @@ bool Before(Place a, Place b) {
   return a.page < b.page || (a.page == b.page && a.entry < b.entry);
 }
 
-// The first entry not below the value: where an insert would put it.
-Place LowerPlace(const IDXSORT& ix, const uint8_t* value) {
-  int32_t p = ChoosePage(ix, value);
-  return Normalise(ix, {p, ChoosePosition(ix, PageAt(ix, p), value)});
+// Texts in the order of stored values, which are padded with blanks to
+// their attribute's width: both texts go on in blanks after their end, and
+// bytes compare as signed values as in CmpStrg. CmpStrg itself lets only a
+// text that ends early run out in blanks, so to it a stored text that goes
+// on after a constant with a byte below the blank ('M\x81ller' after 'M')
+// lies above the constant though it is stored below the constant's own
+// entries; searching for the equal entries in this order finds them all.
+int CmpPadded(const uint8_t* a, const uint8_t* b) {
+  bool a_ended = false, b_ended = false;
+  for (;;) {
+    if (!a_ended && *a == 0) a_ended = true;
+    if (!b_ended && *b == 0) b_ended = true;
+    if (a_ended && b_ended) return 0;
+    signed char ca = a_ended ? ' ' : static_cast<signed char>(*a);
+    signed char cb = b_ended ? ' ' : static_cast<signed char>(*b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!a_ended) ++a;
+    if (!b_ended) ++b;
+  }
 }
 
-// The first entry above the value.
-Place UpperPlace(const IDXSORT& ix, const uint8_t* value) {
-  int32_t lo = 0, hi = PageCount(ix);  // first page whose last entry is above the value
-  while (lo < hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    if (Cmp(ix, value, LastOf(ix, mid)) < 0) hi = mid;
-    else lo = mid + 1;
+// The value against an entry in the order the entries are stored in.
+int CmpStored(const IDXSORT& ix, const uint8_t* value, int32_t row) {
+  const uint8_t* entry = ix.store->rows[static_cast<size_t>(row)].data.get() + ix.offset;
+  return ix.type == DBTK_CHARACTER ? CmpPadded(value, entry) : CmpData(ix.type, value, entry);
+}
+
+// The first place from `from` on whose entry satisfies a predicate that is
+// false for the entries before some place and true from there on.
+template <typename Predicate>
+Place FirstPlace(const IDXSORT& ix, Place from, Predicate holds) {
+  int32_t n = PageCount(ix);
+  if (from.page >= n) return {n, 0};
+  int32_t lo = from.page, hi = n;
+  if (!holds(LastOf(ix, lo))) {
+    ++lo;
+    while (lo < hi) {
+      int32_t mid = lo + (hi - lo) / 2;
+      if (holds(LastOf(ix, mid)))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    if (lo == n) return {n, 0};
   }
-  if (lo == PageCount(ix)) return {lo, 0};
   const Page& page = PageAt(ix, lo);
-  auto it = std::upper_bound(page.begin(), page.end(), value, [&](const uint8_t* v, int32_t row) {
-    return Cmp(ix, v, row) < 0;
-  });
+  auto first = page.begin() + (lo == from.page ? from.entry : 0);
+  auto it = std::partition_point(first, page.end(), [&](int32_t row) { return !holds(row); });
   return Normalise(ix, {lo, static_cast<int32_t>(it - page.begin())});
 }
 
-void Append(const IDXSORT& ix, Place from, Place to, RowList& out) {
-  for (int32_t p = from.page; p < PageCount(ix) && p <= to.page; ++p) {
+// Where a value's entries lie: the entries before `below` are below it
+// (CmpData), those from `equal` to `above` are equal to it, those from
+// `above` on are above it. Between `below` and `equal` lie only the stored
+// texts that go on after the value with a byte below the blank: they are
+// above it too. For every other type `below` and `equal` coincide.
+struct Bounds {
+  Place below;
+  Place equal;
+  Place above;
+};
+
+// The first entry not below the value (CmpData). Unlike the insert
+// position, which steps back only over equal entries, this also stays in
+// front of the texts that go on after the value with a byte below the blank.
+Place NotBelowPlace(const IDXSORT& ix, const uint8_t* value) {
+  return FirstPlace(ix, Place{0, 0}, [&](int32_t row) { return Cmp(ix, value, row) <= 0; });
+}
+
+// `below` is found only when asked for: equality needs just the other two.
+Bounds BoundsOf(const IDXSORT& ix, const uint8_t* value, bool with_below = true) {
+  Bounds b;
+  if (ix.type != DBTK_CHARACTER) {
+    b.below = b.equal = NotBelowPlace(ix, value);
+  } else {
+    b.equal =
+        FirstPlace(ix, Place{0, 0}, [&](int32_t row) { return CmpStored(ix, value, row) <= 0; });
+    b.below = with_below ? NotBelowPlace(ix, value) : b.equal;
+  }
+  b.above = FirstPlace(ix, b.equal, [&](int32_t row) { return CmpStored(ix, value, row) < 0; });
+  return b;
+}
+
+struct Range {
+  Place from;
+  Place to;
+};
+
+void Append(const IDXSORT& ix, Range range, RowList& out) {
+  if (!Before(range.from, range.to)) return;
+  for (int32_t p = range.from.page; p < PageCount(ix) && p <= range.to.page; ++p) {
     const Page& page = PageAt(ix, p);
-    int32_t first = p == from.page ? from.entry : 0;
-    int32_t last = p == to.page ? to.entry : static_cast<int32_t>(page.size());
+    int32_t first = p == range.from.page ? range.from.entry : 0;
+    int32_t last = p == range.to.page ? range.to.entry : static_cast<int32_t>(page.size());
     for (int32_t i = first; i < last; ++i) out.Add(page[static_cast<size_t>(i)]);
   }
+}
+
+Place Later(Place a, Place b) {
+  return Before(a, b) ? b : a;
 }
 
 void SplitAndInsert(IDXSORT& ix, int32_t p, int32_t pos, int32_t row) {
@@ -270,33 +353,46 @@ int IDXSORT_Select(const IDXSORT& ix, Token relation, const uint8_t* value, RowL
   const Place end{PageCount(ix), 0};
   switch (relation) {
     case DBTK_LT:
-      Append(ix, begin, LowerPlace(ix, value), out);
-      return 1;
-    case DBTK_GT:
-      Append(ix, UpperPlace(ix, value), end, out);
-      return 1;
     case DBTK_LE:
-      Append(ix, begin, UpperPlace(ix, value), out);
-      return 1;
+    case DBTK_EQ:
     case DBTK_GE:
-      Append(ix, LowerPlace(ix, value), end, out);
-      return 1;
-    case DBTK_EQ: {
-      Place from = LowerPlace(ix, value);
-      Place to = UpperPlace(ix, value);
-      if (Before(from, to)) Append(ix, from, to, out);
-      return 1;
-    }
+    case DBTK_GT:
+      break;
     default:
       return 0;
   }
+  // Each relation holds on at most two runs of entries, in index order.
+  Bounds b = BoundsOf(ix, value, relation != DBTK_EQ);
+  switch (relation) {
+    case DBTK_LT:
+      Append(ix, {begin, b.below}, out);
+      break;
+    case DBTK_LE:
+      Append(ix, {begin, b.below}, out);
+      Append(ix, {b.equal, b.above}, out);
+      break;
+    case DBTK_EQ:
+      Append(ix, {b.equal, b.above}, out);
+      break;
+    case DBTK_GE:
+      Append(ix, {b.below, end}, out);
+      break;
+    default:  // DBTK_GT
+      Append(ix, {b.below, b.equal}, out);
+      Append(ix, {b.above, end}, out);
+      break;
+  }
+  return 1;
 }
 
 int IDXSORT_Between(const IDXSORT& ix, const uint8_t* low, const uint8_t* high, RowList& out) {
   if (ix.pages.empty()) return 0;
-  Place from = LowerPlace(ix, low);
-  Place to = UpperPlace(ix, high);
-  if (Before(from, to)) Append(ix, from, to, out);
+  // Not below low: from low's `below` on. Not above high: before high's
+  // `below`, and high's equal entries.
+  Place from = NotBelowPlace(ix, low);
+  Bounds h = BoundsOf(ix, high);
+  Append(ix, {from, h.below}, out);
+  Append(ix, {Later(from, h.equal), h.above}, out);
   return 1;
 }
 
@@ -336,14 +432,16 @@ int IDXSORT_Load(IDXSORT& ix, std::span<const int32_t> rows) {
 void ORDERED_AddRow(TABLEREC& table, int32_t row) {
   const uint8_t* data = STORE_Data(table.store, row);
   table.attributes.ForEach([&](int32_t, const std::string&, ATTRIBREC& a) {
-    if (a.index_count > 0 && a.ordered_index) IDXSORT_Insert(*a.ordered_index, data + a.offset, row);
+    if (a.index_count > 0 && a.ordered_index)
+      IDXSORT_Insert(*a.ordered_index, data + a.offset, row);
   });
 }
 
 void ORDERED_RemoveRow(TABLEREC& table, int32_t row) {
   const uint8_t* data = STORE_Data(table.store, row);
   table.attributes.ForEach([&](int32_t, const std::string&, ATTRIBREC& a) {
-    if (a.index_count > 0 && a.ordered_index) IDXSORT_Remove(*a.ordered_index, data + a.offset, row);
+    if (a.index_count > 0 && a.ordered_index)
+      IDXSORT_Remove(*a.ordered_index, data + a.offset, row);
   });
 }
 

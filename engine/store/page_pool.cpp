@@ -34,8 +34,12 @@ void PagePool_Give(std::unique_ptr<IDXSORT::Page> page) {
   Pool().push_back(std::move(page));
 }
 
-void PagePool_Empty() { Pool().clear(); }
+void PagePool_Empty() {
+  Pool().clear();
+}
 
-int32_t PagePool_Count() { return static_cast<int32_t>(Pool().size()); }
+int32_t PagePool_Count() {
+  return static_cast<int32_t>(Pool().size());
+}
 
 }  // namespace tamrin

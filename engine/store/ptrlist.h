@@ -20,8 +20,10 @@ struct PTRLIST {
 
   void Add(T v) {
     // First room for 100 items, then 5000 more at a time.
-    if (items.capacity() == 0) items.reserve(100);
-    else if (items.size() == items.capacity()) items.reserve(items.capacity() + 5000);
+    if (items.capacity() == 0)
+      items.reserve(100);
+    else if (items.size() == items.capacity())
+      items.reserve(items.capacity() + 5000);
     items.push_back(v);
   }
   void Remove(int32_t i) {

@@ -1,11 +1,13 @@
 // Row headers, the row chain, the free chain, update versions and the
 // visibility of rows at a timestamp.
+#include "engine/store/row_store.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include "common/error_reporter.h"
 #include "engine/store/catalog.h"
 #include "engine/store/engine_start.h"
-#include "engine/store/row_store.h"
 
 namespace tamrin {
 
@@ -14,7 +16,9 @@ namespace {
 constexpr int32_t kFirstHeaders = 50;
 constexpr int32_t kMoreHeaders = 10000;
 
-ROWHDR& Row(STORE& store, int32_t row) { return store.rows[static_cast<size_t>(row)]; }
+ROWHDR& Row(STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)];
+}
 const ROWHDR& Row(const STORE& store, int32_t row) {
   return store.rows[static_cast<size_t>(row)];
 }
@@ -29,7 +33,11 @@ int32_t TakeHeader(STORE& store) {
     store.free_head = Row(store, r).next;
   } else {
     if (store.rows.size() == store.rows.capacity()) {
-      store.rows.reserve(store.rows.empty() ? kFirstHeaders : store.rows.capacity() + kMoreHeaders);
+      // At least 10,000 more at a time; a large table grows by half, so that
+      // a bulk load moves its headers only a few times.
+      size_t capacity = store.rows.capacity();
+      store.rows.reserve(capacity == 0 ? kFirstHeaders
+                                       : capacity + std::max<size_t>(kMoreHeaders, capacity / 2));
     }
     store.capacity = static_cast<int32_t>(store.rows.capacity());
     r = static_cast<int32_t>(store.rows.size());
@@ -49,8 +57,10 @@ int32_t TakeHeader(STORE& store) {
 
 void Unlink(STORE& store, int32_t r) {
   ROWHDR& h = Row(store, r);
-  if (h.previous != -1) Row(store, h.previous).next = h.next;
-  else if (store.chain_head == r) store.chain_head = h.next;
+  if (h.previous != -1)
+    Row(store, h.previous).next = h.next;
+  else if (store.chain_head == r)
+    store.chain_head = h.next;
   if (h.next != -1) Row(store, h.next).previous = h.previous;
   h.previous = h.next = -1;
 }
@@ -106,7 +116,9 @@ void STORE_FreeRow(STORE& store, int32_t r) {
   store.free_head = r;
 }
 
-int32_t STORE_Rewind(const STORE& store) { return store.chain_head; }
+int32_t STORE_Rewind(const STORE& store) {
+  return store.chain_head;
+}
 
 int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
   while (scan_position != -1) {
@@ -121,8 +133,7 @@ int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
       if (answer.delete_ts == kNoTimestamp) return answer.row_number;
       continue;
     }
-    if (v && b->insert_ts <= ts && b->update_ts <= ts && b->delete_ts <= ts &&
-        v->update_ts <= ts) {
+    if (v && b->insert_ts <= ts && b->update_ts <= ts && b->delete_ts <= ts && v->update_ts <= ts) {
       if (v->delete_ts == kNoTimestamp) return v->row_number;
       continue;
     }
@@ -143,7 +154,8 @@ int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
   int32_t v = TakeHeader(store);  // may move the headers: look r up again below
   ROWHDR& vh = Row(store, v);
   ROWHDR& rh = Row(store, r);
-  if (store.row_size > 0) std::memcpy(vh.data.get(), rh.data.get(), static_cast<size_t>(store.row_size));
+  if (store.row_size > 0)
+    std::memcpy(vh.data.get(), rh.data.get(), static_cast<size_t>(store.row_size));
   vh.before = r;
   vh.update_ts = ts;
   rh.after = v;

@@ -1,6 +1,9 @@
 #pragma once
 // Table files of static tables: the data file (rows) and the index file
-// (order of the ordered indexes).
+// (order of the ordered indexes), and where the files of a database lie.
+
+#include <string>
+#include <string_view>
 
 #include "engine/store/catalog.h"
 
@@ -10,5 +13,10 @@ namespace tamrin {
 int TABLE_Save(const DBREC& db, TABLEREC& table);
 // Reads the rows into the empty store; 1 also when the data file is missing.
 int TABLE_Load(const DBREC& db, TABLEREC& table);
+
+// Paths below the engine directory ("/" separated host paths).
+std::string DB_DefinitionPath(std::string_view db_name);
+std::string TABLE_DataPath(std::string_view db_name, std::string_view table_name);
+std::string TABLE_IndexPath(std::string_view db_name, std::string_view table_name);
 
 }  // namespace tamrin

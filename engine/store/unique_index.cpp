@@ -13,7 +13,6 @@ namespace tamrin {
 namespace {
 
 constexpr int32_t kSmallestHashSize = 11;
-constexpr size_t kFirstBucketEntries = 100;
 constexpr uint32_t kCharFactor = 300017;
 constexpr uint32_t kBlankHash = 32 * kCharFactor;  // 9600544
 constexpr int32_t kHashedTextBytes = 15;
@@ -108,8 +107,8 @@ void IDXHASH_New(IDXHASH& hash, int32_t size) {
 }
 
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row) {
+  // Buckets grow as they fill: a large hash of short buckets stays small.
   std::vector<int32_t>& bucket = BucketOf(hash, value);
-  if (bucket.capacity() == 0) bucket.reserve(kFirstBucketEntries);
   if (!hash.repeated_rows && SlotOf(hash, row) != -1) {
     // The same row twice: positions per row no longer tell where it is.
     hash.repeated_rows = true;

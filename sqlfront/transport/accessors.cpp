@@ -21,16 +21,22 @@ Token ColumnType(const DBresult& res, int32_t column) {
 
 }  // namespace
 
-int32_t DBresult_status(const DBresult& result) { return result.status; }
+int32_t DBresult_status(const DBresult& result) {
+  return result.status;
+}
 
 const char* DBresult_message(DBresult& result) {
   if (result.message.empty() || result.message.back() != '\n') result.message.push_back('\n');
   return result.message.c_str();
 }
 
-int32_t DBresult_ntuples(const DBresult& result) { return result.data.row_count; }
+int32_t DBresult_ntuples(const DBresult& result) {
+  return result.data.row_count;
+}
 
-int32_t DBresult_nfields(const DBresult& result) { return result.data.column_count; }
+int32_t DBresult_nfields(const DBresult& result) {
+  return result.data.column_count;
+}
 
 const char* DBresult_fname(const DBresult& result, int32_t column) {
   if (!ValidColumn(result, column)) return "";

@@ -1,6 +1,7 @@
 // Connections: CONNECT, CREATE DATABASE, DISCONNECT, DROP DATABASE, and the
 // sending and receiving of requests.
-#include <cctype>
+#include "sqlfront/transport/connection.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "common/error_reporter.h"
 #include "engine/store/engine_start.h"
 #include "sqlfront/entry/dispatcher.h"
-#include "sqlfront/transport/connection.h"
 #include "sqlfront/transport/response_readers.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
@@ -63,8 +63,9 @@ DBconnHandle Open(std::string upper_name, bool missing, uint8_t command) {
   return conn;
 }
 
+// Upper-casing of the C locale, whatever locale the console runs in.
 char UpperAscii(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 DBconnHandle OpenInPlace(char* name, uint8_t command) {
@@ -87,10 +88,18 @@ TransportState& Transport() {
   return state;
 }
 
-DBconnHandle DBconnect(char* name) { return OpenInPlace(name, CMD_CONNECT); }
-DBconnHandle DBconnect(std::string_view name) { return OpenCopy(name, CMD_CONNECT); }
-DBconnHandle DBcreatedb(char* name) { return OpenInPlace(name, CMD_CREATEDATABASE); }
-DBconnHandle DBcreatedb(std::string_view name) { return OpenCopy(name, CMD_CREATEDATABASE); }
+DBconnHandle DBconnect(char* name) {
+  return OpenInPlace(name, CMD_CONNECT);
+}
+DBconnHandle DBconnect(std::string_view name) {
+  return OpenCopy(name, CMD_CONNECT);
+}
+DBconnHandle DBcreatedb(char* name) {
+  return OpenInPlace(name, CMD_CREATEDATABASE);
+}
+DBconnHandle DBcreatedb(std::string_view name) {
+  return OpenCopy(name, CMD_CREATEDATABASE);
+}
 
 int DBdisconnect(DBconn& conn) {
   conn.message.clear();

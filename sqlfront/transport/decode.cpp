@@ -49,8 +49,8 @@ bool CheckValue(Token type, const uint8_t* bytes, int n, std::string& message) {
   }
   int32_t needed = LayoutSize(type);
   if (n >= needed) return true;
-  message = DB_Format("Syntax error: %s value expected (%d of %d bytes)", REQ_TokenName(type), n,
-                      needed);
+  message =
+      DB_Format("Syntax error: %s value expected (%d of %d bytes)", REQ_TokenName(type), n, needed);
   return false;
 }
 
@@ -114,8 +114,7 @@ DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
     }
     case RESP_STATUS_TUPLES:
     case RESP_STATUS_TUPLES_CUT:
-      res->status =
-          response[0] == RESP_STATUS_TUPLES ? DBresult::kTuples : DBresult::kTuplesCut;
+      res->status = response[0] == RESP_STATUS_TUPLES ? DBresult::kTuples : DBresult::kTuplesCut;
       if (DecodeRowSet(*res, rsp, offset) < 0) res->status = DBresult::kBadResponse;
       break;
     case RESP_STATUS_COUNT: {

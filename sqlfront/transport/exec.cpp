@@ -44,7 +44,9 @@ DBresultHandle DBexec(DBconn& conn, const char* sql) {
   return SendAndDecode(conn);
 }
 
-DBresultHandle DBbinexec(DBconn& conn) { return SendAndDecode(conn); }
+DBresultHandle DBbinexec(DBconn& conn) {
+  return SendAndDecode(conn);
+}
 
 void DBresult_free(DBresultHandle& result) {
   if (!result) return;

@@ -7,7 +7,8 @@ namespace {
 
 constexpr const char* kBeyondEnd = "Syntax error: token expected (offset beyond the end of query)";
 constexpr const char* kNameEnd = "Syntax error: <name> expected (unexpected end of query)";
-constexpr const char* kStringEnd = "Syntax error: <string value> expected (unexpected end of query)";
+constexpr const char* kStringEnd =
+    "Syntax error: <string value> expected (unexpected end of query)";
 
 bool Remaining(int offset, ResponseView rsp, int needed) {
   return offset >= 0 && offset <= rsp.length && rsp.length - offset >= needed;
@@ -102,8 +103,7 @@ int RSP_GetName(int offset, ResponseView rsp, const char*& text, std::string& me
   return next;
 }
 
-int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n,
-                std::string& message) {
+int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n, std::string& message) {
   return GetPayload(offset, rsp, false, bytes, n, message, kNameEnd);
 }
 

@@ -28,8 +28,7 @@ int RSP_GetFloat(int offset, ResponseView rsp, double& value, std::string& messa
 int RSP_GetString(int offset, ResponseView rsp, const char*& text, std::string& message);
 int RSP_GetName(int offset, ResponseView rsp, const char*& text, std::string& message);
 // int16 n, then n bytes of any content.
-int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n,
-                std::string& message);
+int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n, std::string& message);
 // The error-message token: 'b', then a string. On failure the text is the
 // reader's message.
 int RSP_GetErrorText(int offset, ResponseView rsp, std::string& text, std::string& message);

@@ -14,11 +14,11 @@
 
 struct DBresult {
   // Values of status.
-  static constexpr int32_t kDone = 1;          // no row set ('1', '3', '-' and others)
-  static constexpr int32_t kTuples = 2;        // a complete row set
-  static constexpr int32_t kTuplesCut = 3;     // a row set cut short by the engine's limits
-  static constexpr int32_t kBadResponse = 4;   // an error answer, or an undecodable one
-  static constexpr int32_t kSyntaxError = 5;   // the parser refused the text; nothing sent
+  static constexpr int32_t kDone = 1;         // no row set ('1', '3', '-' and others)
+  static constexpr int32_t kTuples = 2;       // a complete row set
+  static constexpr int32_t kTuplesCut = 3;    // a row set cut short by the engine's limits
+  static constexpr int32_t kBadResponse = 4;  // an error answer, or an undecodable one
+  static constexpr int32_t kSyntaxError = 5;  // the parser refused the text; nothing sent
 
   int32_t status = kDone;
   std::string message;  // error text, "" when there is none

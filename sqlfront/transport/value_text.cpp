@@ -21,7 +21,9 @@ std::string Printf(const char* format, Args... args) {
   return out;
 }
 
-bool Printable(uint8_t b) { return b >= 32 && b <= 126; }
+bool Printable(uint8_t b) {
+  return b >= 32 && b <= 126;
+}
 
 void AppendHex(std::string& out, uint8_t b) {
   out.push_back(kHexDigits[b >> 4]);

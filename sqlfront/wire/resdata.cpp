@@ -21,7 +21,9 @@ void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
-bool Initialised(const RESDATA& r) { return r.block_count > 0; }
+bool Initialised(const RESDATA& r) {
+  return r.block_count > 0;
+}
 
 void EnsureInitialised(RESDATA& r) {
   if (!Initialised(r)) RESDATA_Init(r);
@@ -110,7 +112,8 @@ void FinishValue(RESDATA& r) {
 
 RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
   std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
-  if (static_cast<int32_t>(cells.size()) <= column) cells.resize(static_cast<size_t>(r.column_count));
+  if (static_cast<int32_t>(cells.size()) <= column)
+    cells.resize(static_cast<size_t>(r.column_count));
   return cells[static_cast<size_t>(column)];
 }
 
@@ -241,8 +244,7 @@ void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
   FinishValue(r);
 }
 
-void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes,
-                            int32_t n) {
+void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
   if (!ValidCell(r, row, column)) {
     DB_Error("(RESDATA_XY_Fill_Binary) Invalid Row/Column\n");
     DB_FatalExit(1);

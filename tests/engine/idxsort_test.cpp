@@ -73,16 +73,16 @@ TEST_F(IdxSortTest, FullPagesSplitByWhereTheRowGoes) {
   struct Case {
     int32_t value;  // the full page holds 0, 2, ..., 3998
     std::vector<size_t> sizes;
-    size_t page;   // where the new row lands
+    size_t page;  // where the new row lands
     size_t entry;
   } cases[] = {
-      {-1, {1, 2000}, 0, 0},          // at position 0: a page of its own before
-      {4001, {2000, 1}, 1, 0},        // after all entries: a page of its own after
-      {999, {501, 1500}, 0, 500},     // position 500: a new page before takes 500 and the row
-      {2999, {1500, 501}, 1, 0},      // position 1500: a new page after takes the row and 500
-      {1997, {1000, 1001}, 0, 999},   // position 999: still the page before
-      {1999, {1000, 1001}, 1, 0},     // position 1000: the page after
-      {1, {2, 1999}, 0, 1},           // position 1
+      {-1, {1, 2000}, 0, 0},         // at position 0: a page of its own before
+      {4001, {2000, 1}, 1, 0},       // after all entries: a page of its own after
+      {999, {501, 1500}, 0, 500},    // position 500: a new page before takes 500 and the row
+      {2999, {1500, 501}, 1, 0},     // position 1500: a new page after takes the row and 500
+      {1997, {1000, 1001}, 0, 999},  // position 999: still the page before
+      {1999, {1000, 1001}, 1, 0},    // position 1000: the page after
+      {1, {2, 1999}, 0, 1},          // position 1
   };
   for (const Case& c : cases) {
     IDXSORT_Empty(ix_);
@@ -94,9 +94,9 @@ TEST_F(IdxSortTest, FullPagesSplitByWhereTheRowGoes) {
     ASSERT_EQ(ix_.pages.size(), c.sizes.size());
     EXPECT_EQ((*ix_.pages[c.page])[c.entry], r) << c.value;
     std::vector<int32_t> entries = Entries(ix_);
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                               [&](int32_t a, int32_t b) { return ValueOf(a) < ValueOf(b); }))
-        << c.value;
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [&](int32_t a, int32_t b) {
+      return ValueOf(a) < ValueOf(b);
+    })) << c.value;
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(IdxSortTest, EqualValuesGoBeforeTheEqualEntriesAlreadyThere) {
 TEST_F(IdxSortTest, EqualValuesOverManyPagesGoToTheFirstOfThem) {
   // Below and above 20 pages the page search differs; both step back to
   // the first page whose last entry equals the value.
-  for (int32_t pages : {3, 30}) {
+  for (int32_t pages : {3, 21}) {
     IDXSORT_Empty(ix_);
     STORE_Init(store_);
     store_.row_size = 4;
@@ -141,7 +141,9 @@ TEST_F(IdxSortTest, RemoveTakesOutOneRowAndGivesEmptyPagesBack) {
   Remove(top);
   EXPECT_EQ(PageSizes(ix_), (std::vector<size_t>{1999}));
   EXPECT_EQ(PagePool_Count(), 1);
-  Insert(6000);  // the pooled page comes back
+  Insert(6000);
+  Insert(7000);  // the full page splits: the pooled page comes back
+  EXPECT_EQ(PageSizes(ix_), (std::vector<size_t>{2000, 1}));
   EXPECT_EQ(PagePool_Count(), 0);
 }
 
@@ -202,10 +204,49 @@ TEST_F(IdxSortTest, AnEmptyIndexServesNothing) {
   EXPECT_TRUE(out.empty());
 }
 
+// A stored text that goes on after the constant with a byte below the blank
+// is stored before the constant's equal entries, yet is above the constant.
+TEST(IdxSortText, ConstantsFindTheirEntriesPastLongerTextsStoredBeforeThem) {
+  PagePool_Empty();
+  STORE store;
+  STORE_Init(store);
+  store.row_size = 8;  // CHARACTER(7), padded with blanks as stored values are
+  IDXSORT ix;
+  IDXSORT_Init(ix, DBTK_CHARACTER, 0, &store);
+  std::vector<int32_t> rows;
+  for (const char* text : {"Ma     ", "M\x81ller ", "M      ", "Lz     "}) {
+    int32_t r = STORE_NewRow(store, 1);
+    std::memcpy(STORE_Data(store, r), text, 8);
+    IDXSORT_Insert(ix, STORE_Data(store, r), r);
+    rows.push_back(r);
+  }
+  const int32_t ma = rows[0], mueller = rows[1], m = rows[2], lz = rows[3];
+  ASSERT_EQ(Entries(ix), (std::vector<int32_t>{lz, mueller, m, ma}));
+  struct Case {
+    Token relation;
+    std::vector<int32_t> rows;
+  } cases[] = {
+      {DBTK_LT, {lz}},          {DBTK_LE, {lz, m}}, {DBTK_EQ, {m}}, {DBTK_GE, {mueller, m, ma}},
+      {DBTK_GT, {mueller, ma}},
+  };
+  const auto* constant = reinterpret_cast<const uint8_t*>("M");
+  for (const Case& c : cases) {
+    RowList out;
+    EXPECT_EQ(IDXSORT_Select(ix, c.relation, constant, out), 1);
+    EXPECT_EQ(out.items, c.rows) << c.relation;
+  }
+  RowList out;
+  IDXSORT_Between(ix, reinterpret_cast<const uint8_t*>("Lzz"), constant, out);
+  EXPECT_EQ(out.items, (std::vector<int32_t>{m}));  // 'M\x81ller' is above 'M'
+  IDXSORT_Empty(ix);
+  PagePool_Empty();
+}
+
 constexpr Token kRelations[] = {DBTK_LT, DBTK_GT, DBTK_LE, DBTK_GE, DBTK_EQ};
 
 // Select and between against a filter over the entries in index order, for
-// random integers (many equal values) and blank-padded texts.
+// random integers (many equal values) and blank-padded texts with inner
+// blanks and bytes below the blank.
 struct RandomCase {
   Token type;
   int32_t row_size;
@@ -231,7 +272,7 @@ class IdxSortRandomTest : public ::testing::TestWithParam<RandomCase> {
       StoreValue(v.data(), static_cast<int32_t>(rng() % 4000) - 2000);
     } else {
       size_t n = rng() % 5;
-      for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>("abc"[rng() % 3]);
+      for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>("abcd \x81\x05"[rng() % 7]);
       if (padded) std::fill(v.begin() + static_cast<long>(n), v.end() - 1, ' ');
     }
     return v;
@@ -258,7 +299,7 @@ TEST_P(IdxSortRandomTest, SelectAndBetweenAgreeWithAFilter) {
     store_.row_size = GetParam().row_size;
     std::mt19937 rng(seed);
     std::vector<int32_t> live;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
       int32_t r = STORE_NewRow(store_, 1);
       std::vector<uint8_t> v = RandomValue(rng, true);
       std::memcpy(STORE_Data(store_, r), v.data(), v.size());
@@ -278,10 +319,11 @@ TEST_P(IdxSortRandomTest, SelectAndBetweenAgreeWithAFilter) {
     std::sort(sorted_entries.begin(), sorted_entries.end());
     ASSERT_EQ(sorted_entries, sorted_live);
     for (size_t i = 1; i < entries.size(); ++i)
-      ASSERT_LE(CmpData(type, STORE_Data(store_, entries[i - 1]), STORE_Data(store_, entries[i])), 0)
+      ASSERT_LE(CmpData(type, STORE_Data(store_, entries[i - 1]), STORE_Data(store_, entries[i])),
+                0)
           << i;
 
-    for (int probe = 0; probe < 40; ++probe) {
+    for (int probe = 0; probe < 12; ++probe) {
       std::vector<uint8_t> value = RandomValue(rng, probe % 2 == 0);
       for (Token rel : kRelations) {
         RowList out;

@@ -67,7 +67,7 @@ TEST_F(RowStoreTest, NewRowsGoToTheChainHeadAndFreedHeadersAreReusedFirst) {
   EXPECT_EQ(STORE_NewRow(store_, 2), 3);  // free chain empty: appended
 }
 
-TEST_F(RowStoreTest, HeadersGrowByFiftyThenByTenThousand) {
+TEST_F(RowStoreTest, HeadersStartAtFiftyAndGrowByAtLeastTenThousand) {
   EXPECT_EQ(store_.capacity, -1);
   NewRow(1, 0);
   EXPECT_EQ(store_.capacity, 50);

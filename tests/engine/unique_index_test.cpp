@@ -44,14 +44,16 @@ TEST(UniqueHash, TextSumsItsFirstFifteenBytesAndCountsTheRestAsBlanks) {
       {"ABCDEFGHIJKLMNOPQ", 36, 0},
   };
   cases[3].expected = 0;
-  for (char c : std::string("ABCDEFGHIJKLMNO")) cases[3].expected += static_cast<uint32_t>(c) * kChar;
+  for (char c : std::string("ABCDEFGHIJKLMNO"))
+    cases[3].expected += static_cast<uint32_t>(c) * kChar;
   for (const Case& c : cases)
     EXPECT_EQ(Hash(DBTK_CHARACTER, c.size, Text(c.text, static_cast<size_t>(c.size))), c.expected)
         << c.text;
 
   // Trailing blanks and the end of the text hash alike, and a constant
   // shorter than the attribute is read only up to its end.
-  EXPECT_EQ(Hash(DBTK_CHARACTER, 36, Text("Smith     ", 36)), Hash(DBTK_CHARACTER, 36, Text("Smith", 36)));
+  EXPECT_EQ(Hash(DBTK_CHARACTER, 36, Text("Smith     ", 36)),
+            Hash(DBTK_CHARACTER, 36, Text("Smith", 36)));
   const char* constant = "Smith";
   EXPECT_EQ(UNIQUE_HashValue(0, DBTK_CHARACTER, 36, reinterpret_cast<const uint8_t*>(constant)),
             Hash(DBTK_CHARACTER, 36, Text("Smith", 36)));
@@ -215,7 +217,8 @@ TEST_F(UniqueIndexTest, OfEqualKeysTheFirstInBucketOrderAnswersAProbe) {
 }
 
 TEST_F(UniqueIndexTest, TheHashGrowsFrom1003To30011To300017) {
-  for (int32_t i = 0; i < 1003; ++i) ASSERT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 1);
+  for (int32_t i = 0; i < 1003; ++i)
+    ASSERT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 1);
   // The 1004th entry makes the hash over-full.
   EXPECT_EQ(UNIQUE_AddRow(Store(), Row("1003", 1003)), 0);
   UNIQUE_Grow(Store(), 1);
@@ -225,10 +228,12 @@ TEST_F(UniqueIndexTest, TheHashGrowsFrom1003To30011To300017) {
 
   int32_t i = 1004;
   for (; i < 30011; ++i) ASSERT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 1);
-  EXPECT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i++)), 0);
+  EXPECT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 0);
+  ++i;
   UNIQUE_Grow(Store(), 1);
   EXPECT_EQ(Index("UID").hash.size, 300017);
-  for (; i < 300100; ++i) ASSERT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 1);  // no further growth
+  for (; i < 300100; ++i)
+    ASSERT_EQ(UNIQUE_AddRow(Store(), Row(std::to_string(i), i)), 1);  // no further growth
 }
 
 TEST_F(UniqueIndexTest, GrowingRefillsFromTheRowsVisibleAtTheTimestamp) {

@@ -18,16 +18,16 @@ TABLEREC& AddTable(DBREC& db, const std::string& name, std::initializer_list<Att
   TABLEREC& t = *table;
   int32_t number = db.tables.Add(name, std::move(table));
   int32_t row_size = 0;
-  for (const AttribSpec& spec : attributes) {
+  for (const AttribSpec& decl : attributes) {
     auto a = std::make_unique<ATTRIBREC>();
     a->table_number = number;
-    a->name = spec.name;
-    a->type = spec.type;
-    a->not_null = spec.not_null;
-    a->offset = get_offset(row_size, spec.type);
-    a->size = TypeStoredSize(spec.type, spec.declared);
+    a->name = decl.name;
+    a->type = decl.type;
+    a->not_null = decl.not_null;
+    a->offset = get_offset(row_size, decl.type);
+    a->size = TypeStoredSize(decl.type, decl.declared);
     row_size = a->offset + a->size;
-    t.attributes.Add(spec.name, std::move(a));
+    t.attributes.Add(decl.name, std::move(a));
   }
   t.store.row_size = row_size;
   return t;

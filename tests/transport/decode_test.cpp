@@ -145,6 +145,19 @@ TEST_F(RowSetTest, IndicesOutsideTheCountsReadNothing) {
   EXPECT_EQ(untouched, 99);
 }
 
+TEST(DecodeLarge, AResponseOverTenThousandBytesDecodesWhole) {
+  ResponseBytes b('2');
+  b.Int(2).Int(400).Header("K", DBTK_INTEGER, 4).Header("V", DBTK_CHARACTER, 61);
+  for (int32_t i = 0; i < 400; ++i)
+    b.Value(i).Text(std::string(60, static_cast<char>('a' + i % 26)));
+  ASSERT_GT(b.bytes().size(), 20000u);
+  DBresultHandle res = DecodeExact(b.bytes());
+  ASSERT_EQ(DBresult_status(*res), 2) << res->message;
+  ASSERT_EQ(DBresult_ntuples(*res), 400);
+  EXPECT_STREQ(DBresult_getvalue(*res, 399, 0), "399");
+  EXPECT_EQ(std::string(DBresult_getvalue(*res, 399, 1)), std::string(60, 'a' + 399 % 26));
+}
+
 TEST(DecodeMalformed, LengthsAndValuesThatDoNotFitAreSyntaxErrors) {
   auto header = [](uint8_t type, int32_t size) {
     ResponseBytes b('2');

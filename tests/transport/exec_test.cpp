@@ -77,22 +77,25 @@ TEST_F(ExecTest, AnEngineErrorIsABadResponseWithItsMessage) {
 }
 
 TEST_F(ExecTest, StatementsGiveTheirStatuses) {
-  Exec("CREATE TABLE T (ID INTEGER, NAME CHARACTER(20), F FLOAT)", 1);
+  Exec("CREATE TABLE TT (ID INTEGER, NAME CHARACTER(20), FL FLOAT)", 1);
   SKIP_IF_PENDING();
-  Exec("INSERT INTO T VALUES (1, 'eins', 1.5)", 1);
-  Exec("INSERT INTO T VALUES (2, 'zwei', 100.0)", 1);
+  Exec("BEGIN", 1);
+  Exec("INSERT INTO TT VALUES (1, 'eins', 1.5)", 1);
+  Exec("INSERT INTO TT VALUES (2, 'zwei', 100.0)", 1);
+  Exec("COMMIT", 1);
   SKIP_IF_PENDING();
-  DBresultHandle rows = Exec("SELECT ID, NAME, F FROM T ORDER BY ID", 2);
+  DBresultHandle rows = Exec("SELECT ID, NAME, FL FROM TT ORDER BY ID", 2);
   SKIP_IF_PENDING();
   ASSERT_EQ(DBresult_ntuples(*rows), 2);
   EXPECT_STREQ(DBresult_fname(*rows, 1), "NAME");
-  EXPECT_STREQ(DBresult_getvalue(*rows, 1, 1), "zwei");
+  EXPECT_EQ(std::string(DBresult_getvalue(*rows, 1, 1)), "zwei" + std::string(16, ' '));
   EXPECT_STREQ(DBresult_getvalue(*rows, 1, 2), "100");
   DBresult_free(rows);
-  DBresultHandle none = Exec("SELECT * FROM T WHERE ID = 9", 2);
+  DBresultHandle none = Exec("SELECT * FROM TT WHERE ID = 9", 2);
   SKIP_IF_PENDING();
   EXPECT_EQ(DBresult_ntuples(*none), 0);
-  DBresultHandle count = Exec("UPDATE T SET NAME = 'x' WHERE ID > 0", 1);
+  Exec("BEGIN", 1);
+  DBresultHandle count = Exec("UPDATE TT SET NAME = 'x' WHERE ID > 0", 1);
   SKIP_IF_PENDING();
   EXPECT_EQ(DBresult_ntuples(*count), 2);
 }
@@ -109,19 +112,21 @@ TEST_F(ExecTest, ABeginWhileAnotherConnectionHoldsOneIsDeferred) {
 }
 
 TEST_F(ExecTest, AnAnswerOfManyRowsIsDecodedWhole) {
-  Exec("CREATE TABLE W (K INTEGER, V CHARACTER(200))", 1);
+  Exec("CREATE TABLE WW (KK INTEGER, VAL CHARACTER(200))", 1);
   SKIP_IF_PENDING();
   const std::string wide(190, 'w');
+  Exec("BEGIN", 1);
   for (int i = 0; i < 120; ++i) {
-    std::string sql = "INSERT INTO W VALUES (" + std::to_string(i) + ", '" + wide + "')";
+    std::string sql = "INSERT INTO WW VALUES (" + std::to_string(i) + ", '" + wide + "')";
     Exec(sql.c_str(), 1);
     SKIP_IF_PENDING();
   }
-  DBresultHandle res = Exec("SELECT * FROM W", 2);
+  Exec("COMMIT", 1);
+  DBresultHandle res = Exec("SELECT * FROM WW", 2);
   SKIP_IF_PENDING();
   EXPECT_GT(RESP_Buffer().length(), 20000);
   ASSERT_EQ(DBresult_ntuples(*res), 120);
-  EXPECT_EQ(DBresult_getvalue(*res, 119, 1), wide);
+  EXPECT_EQ(DBresult_getvalue(*res, 119, 1), wide + std::string(10, ' '));  // stored padded
 }
 
 TEST_F(ExecTest, ResetReconnectsUnderTheSameId) {

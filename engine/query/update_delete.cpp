@@ -1,0 +1,332 @@
+// UPDATE, UPDATE STD, DELETE and DELETE STD: changing and deleting rows of
+// one table inside the connection's open transaction. A changed row becomes
+// an update version at the transaction timestamp, a deleted row gets it as
+// delete timestamp; END makes both final and ABORT undoes them.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/handlers.h"
+#include "engine/query/select_decode.h"
+#include "engine/query/where.h"
+#include "engine/store/row_values.h"
+#include "engine/store/transactions.h"
+#include "sqlfront/wire/response_writer.h"
+
+namespace tamrin {
+
+namespace {
+
+inline constexpr int DB_MAXATTRIBS = 256;
+
+// The statement's table inside the connection's open transaction.
+struct Target {
+  CONNREC* conn = nullptr;
+  DBREC* db = nullptr;
+  TABLEREC* table = nullptr;
+  int32_t timestamp = kNoTimestamp;
+  int offset = 0;  // after the table name
+};
+
+// Connection, database, transaction, table name and table; the table joins
+// the update list before any row is touched. Answers the statement's
+// message and returns false otherwise.
+bool OpenTarget(const char* statement, int32_t conn_id, RequestView req, Target& t) {
+  std::string id = std::to_string(conn_id);
+  t.conn = CONN_Find(conn_id);
+  if (!t.conn) {
+    RESP_Error(std::string(statement) + " Conn_Id " + id + " not found\n");
+    return false;
+  }
+  t.db = CONN_Database(*t.conn);
+  if (!t.db) {
+    RESP_Error(std::string(statement) + " No database selected for Conn_Id " + id + "\n");
+    return false;
+  }
+  if (t.conn->transaction_ts == kNoTimestamp) {
+    RESP_Error(std::string(statement) + " No transaction");
+    return false;
+  }
+  std::string detail;
+  const char* name;
+  t.offset = REQ_ExpectName(1, req, name, detail);
+  if (t.offset < 0) {
+    RESP_ReaderError((std::string(statement) + " table-name is missing").c_str(), t.offset, detail);
+    return false;
+  }
+  t.table = DB_FindTable(*t.db, name);
+  if (!t.table) {
+    RESP_Error(std::string(statement) + " Table " + name + " does not exist in database " + t.db->name);
+    return false;
+  }
+  if (!TXN_NoteTable(t.conn->update_list, *t.table)) {
+    RESP_Error(std::string(statement) + " Too many changed tables in transaction (DB_MAXTABLES " +
+               std::to_string(DB_MAXTABLES) + ")");
+    return false;
+  }
+  t.timestamp = t.conn->transaction_ts;
+  return true;
+}
+
+// Acts on one chosen row; false stops the statement (its answer is written).
+using RowAction = std::function<bool(int32_t row)>;
+
+// Compiles the WHERE clause (when the current token opens one) and acts on
+// every chosen row, each once. Returns the number of rows acted on, or -1
+// after an error response.
+int32_t ForEachChosenRow(const char* statement, const char* cut_message, Target& t, RequestView req,
+                         int offset, Token current, const RowAction& act) {
+  std::vector<TABLEREC*> tables{t.table};
+  NAMELIST aliases;
+  aliases.Add(nullptr);
+  std::vector<RowList> candidates(1);
+  candidates[0].Add(kAllRows);
+  UpperRefTable upper;
+  SelectScope scope{t.conn, t.db, t.timestamp, &tables, &aliases, &candidates, &upper};
+
+  Query().cut = false;
+  Expression expression;
+  if (current == DBTK_WHERE) {
+    if (Build_ValExpr(req, offset, current, scope, expression.nodes) < 0) return -1;
+    if (Query().cut) {
+      RESP_Error(cut_message);
+      return -1;
+    }
+  }
+  const NODESTACK& nodes = expression.nodes;
+  const STORE& store = t.table->store;
+  ValNode* restricting = nullptr;
+  if (nodes.size() > 1) {
+    restricting = Reduce_ResultIdxs(nodes);
+  } else if (nodes.size() == 1) {
+    if (nodes[0]->kind != NodeKind::RowSet) {
+      RESP_Error("(WHERE) Illegal expression result");
+      return -1;
+    }
+    restricting = nodes[0];
+  }
+  std::vector<int32_t> positions{0};
+  EvalContext context{&tables, t.timestamp, &candidates, restricting, &positions};
+  RowList& list = context.ListInUse(0);
+  ExpandList(list, store, t.timestamp);
+
+  // A row listed twice (IN (1, 1)) is changed or deleted once.
+  RowMembership done;
+  int32_t count = 0;
+  for (int32_t i = 0; i < list.count(); ++i) {
+    int32_t row = list[i];
+    if (nodes.size() > 1) {
+      positions[0] = i;
+      bool error = false;
+      if (!Eval_ValExpr(nodes, error, context)) {
+        if (!error) continue;
+        RESP_Error(std::string(statement) + " Error in evaluation of WHERE-expression");
+        return -1;
+      }
+    }
+    if (row < 0 || done.Contains(row)) continue;
+    done.Insert(row);
+    if (!act(row)) return -1;
+    ++count;
+  }
+  return count;
+}
+
+// Replaces row r by its update version with the new values; the unique and
+// ordered indexes follow. A unique violation gives the version back, puts
+// r back into the indexes and answers the violation.
+bool ChangeRow(const char* statement, TABLEREC& table, int32_t row, int32_t timestamp,
+               const std::function<void(uint8_t*)>& write) {
+  STORE& store = table.store;
+  UNIQUE_RemoveRow(store, row);
+  ORDERED_RemoveRow(table, row);
+  // A row changed before in this transaction is its own update version:
+  // keep its values so that a violation leaves them as they were.
+  bool version = store.rows[static_cast<size_t>(row)].before != -1;
+  std::vector<uint8_t> previous;
+  size_t size = static_cast<size_t>(store.row_size > 0 ? store.row_size : 0);
+  if (version) previous.assign(STORE_Data(store, row), STORE_Data(store, row) + size);
+  int32_t changed = STORE_Change(store, row, timestamp);
+  write(STORE_Data(store, changed));
+  if (!UNIQUE_Check(store, changed)) {
+    if (version) std::memcpy(STORE_Data(store, changed), previous.data(), size);
+    else STORE_FreeRow(store, changed);
+    UNIQUE_AddRow(store, row);
+    ORDERED_AddRow(table, row);
+    RESP_Error(std::string(statement) + " Unique index violation");
+    return false;
+  }
+  // An over-full hash is grown by the next INSERT.
+  UNIQUE_AddRow(store, changed);
+  ORDERED_AddRow(table, changed);
+  return true;
+}
+
+void DeleteRow(TABLEREC& table, int32_t row, int32_t timestamp) {
+  table.store.rows[static_cast<size_t>(row)].delete_ts = timestamp;
+  UNIQUE_RemoveRow(table.store, row);
+  ORDERED_RemoveRow(table, row);
+}
+
+int Answer(const Target& t, int32_t count, const uint8_t* request, int32_t length) {
+  RESP_Count(count);
+  if (t.table->secure == '1') REDO_Append(*t.conn, request, length);
+  return 1;
+}
+
+// The token after the values: the WHERE clause or the end of the request.
+int ReadClauseStart(const char* statement, RequestView req, int offset, Token& current) {
+  std::string detail;
+  int next = REQ_GetToken(offset, req, current, detail);
+  if (next < 0) {
+    RESP_ReaderError(statement, next, detail);
+    return -1;
+  }
+  if (current != DBTK_WHERE && current != DBTK_END) {
+    RESP_ErrorDetail(statement, std::string("Syntax error: WHERE expected (found ") +
+                                    REQ_TokenName(current) + ")");
+    return -1;
+  }
+  return next;
+}
+
+}  // namespace
+
+int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
+  constexpr const char* kStatement = "(UPDATE)";
+  RequestView req{request, length};
+  Target t;
+  if (!OpenTarget(kStatement, conn_id, req, t)) return 0;
+  TABLEREC& table = *t.table;
+
+  // The assignments, converted once into a scratch image; each changed row
+  // takes the assigned attributes' bytes from it.
+  std::vector<uint8_t> values(static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::vector<const ATTRIBREC*> assigned;
+  std::string detail;
+  Token current;
+  int offset = REQ_GetToken(t.offset, req, current, detail);
+  while (offset >= 0 && current == DBTK_IDENTIFIER) {
+    if (static_cast<int>(assigned.size()) == DB_MAXATTRIBS) {
+      RESP_Error(std::string(kStatement) + " Too many attribs (DB_MAXATTRIBS = " +
+                 std::to_string(DB_MAXATTRIBS) + ")");
+      return 0;
+    }
+    const char* name;
+    offset = REQ_GetName(offset, req, name, detail);
+    if (offset < 0) break;
+    const ATTRIBREC* attribute = table.attributes.Find(name);
+    if (!attribute) {
+      RESP_Error(std::string(kStatement) + " Attrib '" + name + "' not found in table '" + table.name + "'");
+      return 0;
+    }
+    std::string message;
+    offset = VALUE_ReadLiteral(offset, req, *attribute, values.data(), kUpdateLiterals, message);
+    if (offset < 0) {
+      RESP_Error(message);
+      return 0;
+    }
+    assigned.push_back(attribute);
+    offset = REQ_GetToken(offset, req, current, detail);
+  }
+  if (offset < 0) {
+    RESP_ReaderError(kStatement, offset, detail);
+    return 0;
+  }
+  if (assigned.empty() || (current != DBTK_WHERE && current != DBTK_END)) {
+    RESP_Error(std::string(kStatement) + " attrib-name expected");
+    return 0;
+  }
+  auto write = [&](uint8_t* image) {
+    for (const ATTRIBREC* a : assigned)
+      std::memcpy(image + a->offset, values.data() + a->offset, static_cast<size_t>(a->size));
+  };
+  int32_t count = ForEachChosenRow(kStatement, "(UPDATA) Subselect with too many results", t, req, offset,
+                                   current, [&](int32_t row) {
+                                     return ChangeRow(kStatement, table, row, t.timestamp, write);
+                                   });
+  if (count < 0) return 0;
+  return Answer(t, count, request, length);
+}
+
+int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
+  constexpr const char* kStatement = "(UPDATE STD)";
+  RequestView req{request, length};
+  Target t;
+  if (!OpenTarget(kStatement, conn_id, req, t)) return 0;
+  TABLEREC& table = *t.table;
+
+  // The whole new row, read as INSERT STD reads its values.
+  std::vector<uint8_t> image(static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::string message;
+  int offset = t.offset;
+  table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
+    if (offset >= 0) offset = VALUE_ReadTypedValue(offset, req, a, table.name, image.data(), kStatement, message);
+  });
+  if (offset < 0) {
+    // A value that is wrong answers its own message; a token or payload that
+    // cannot be read answers the statement with the reader's detail.
+    if (message.rfind(kStatement, 0) == 0) RESP_Error(message);
+    else RESP_ErrorDetail(kStatement, message);
+    return 0;
+  }
+  Token current;
+  offset = ReadClauseStart(kStatement, req, offset, current);
+  if (offset < 0) return 0;
+  auto write = [&](uint8_t* target) { std::memcpy(target, image.data(), image.size()); };
+  int32_t count = ForEachChosenRow(kStatement, "(UPDATA) Subselect with too many results", t, req, offset,
+                                   current, [&](int32_t row) {
+                                     return ChangeRow(kStatement, table, row, t.timestamp, write);
+                                   });
+  if (count < 0) return 0;
+  return Answer(t, count, request, length);
+}
+
+int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
+  constexpr const char* kStatement = "(DELETE)";
+  RequestView req{request, length};
+  Target t;
+  if (!OpenTarget(kStatement, conn_id, req, t)) return 0;
+  Token current;
+  int offset = ReadClauseStart(kStatement, req, t.offset, current);
+  if (offset < 0) return 0;
+  int32_t count = ForEachChosenRow(kStatement, "(DELETE) Subselect with too many results", t, req, offset, current,
+                                   [&](int32_t row) {
+                                     DeleteRow(*t.table, row, t.timestamp);
+                                     return true;
+                                   });
+  if (count < 0) return 0;
+  return Answer(t, count, request, length);
+}
+
+int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
+  constexpr const char* kStatement = "(DELETE STD)";
+  RequestView req{request, length};
+  Target t;
+  if (!OpenTarget(kStatement, conn_id, req, t)) return 0;
+  std::string detail;
+  Token ignored;
+  int offset = REQ_GetToken(t.offset, req, ignored, detail);
+  if (offset < 0) {
+    RESP_ReaderError(kStatement, offset, detail);
+    return 0;
+  }
+  TABLEREC& table = *t.table;
+  RowList rows;
+  rows.Add(kAllRows);
+  ExpandList(rows, table.store, t.timestamp);
+  for (int32_t row : rows.items) table.store.rows[static_cast<size_t>(row)].delete_ts = t.timestamp;
+  // Every row of the indexes is deleted now. The key map of a unique index
+  // is emptied with its hash, so that the two stay in step.
+  table.store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+    IDXHASH_Clear(index.hash);
+    index.by_key.clear();
+  });
+  table.attributes.ForEach([](int32_t, const std::string&, ATTRIBREC& a) {
+    if (a.index_count > 0 && a.ordered_index) IDXSORT_Empty(*a.ordered_index);
+  });
+  return Answer(t, rows.count(), request, length);
+}
+
+}  // namespace tamrin

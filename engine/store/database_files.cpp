@@ -1,0 +1,33 @@
+// Where the files of a database lie below the engine directory.
+#include <string>
+
+#include "engine/store/engine_state.h"
+#include "engine/store/table_files.h"
+
+namespace tamrin {
+
+std::string DB_DefinitionPath(std::string_view db_name) {
+  std::string path = ENGINE_Directory();
+  path += '/';
+  path += db_name;
+  path += ".def";
+  return path;
+}
+
+std::string TABLE_DataPath(std::string_view db_name, std::string_view table_name) {
+  std::string path = DB_Directory(db_name);
+  path += '/';
+  path += table_name;
+  path += ".dat";
+  return path;
+}
+
+std::string TABLE_IndexPath(std::string_view db_name, std::string_view table_name) {
+  std::string path = DB_Directory(db_name);
+  path += '/';
+  path += table_name;
+  path += ".idx";
+  return path;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,147 @@
+// Undoing a transaction's row versions (ABORT and the rollbacks of
+// DISCONNECT and SET DATABASE) and making them final (END).
+#include "common/error_reporter.h"
+#include "engine/store/catalog.h"
+#include "engine/store/transactions.h"
+
+namespace tamrin {
+
+namespace {
+
+ROWHDR& Row(STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)];
+}
+
+void Unlink(STORE& store, int32_t r) {
+  ROWHDR& h = Row(store, r);
+  if (h.previous != -1)
+    Row(store, h.previous).next = h.next;
+  else if (store.chain_head == r)
+    store.chain_head = h.next;
+  if (h.next != -1) Row(store, h.next).previous = h.previous;
+  h.previous = h.next = -1;
+}
+
+// The header goes to the front of the free chain; its row image is kept
+// for reuse.
+void PushFree(STORE& store, int32_t r) {
+  ROWHDR& h = Row(store, r);
+  h.before = h.after = -1;
+  h.previous = -1;
+  h.next = store.free_head;
+  store.free_head = r;
+}
+
+// The update version takes its row's place in the chain.
+void ReplaceInChain(STORE& store, int32_t r, int32_t v) {
+  ROWHDR& rh = Row(store, r);
+  ROWHDR& vh = Row(store, v);
+  vh.previous = rh.previous;
+  vh.next = rh.next;
+  vh.before = -1;
+  if (rh.previous != -1) Row(store, rh.previous).next = v;
+  if (rh.next != -1) Row(store, rh.next).previous = v;
+  if (store.chain_head == r) store.chain_head = v;
+  rh.previous = rh.next = -1;
+  rh.after = -1;
+}
+
+void IndexIn(TABLEREC& table, int32_t row) {
+  // An over-full hash is left as it is: the next INSERT grows it.
+  UNIQUE_AddRow(table.store, row);
+  ORDERED_AddRow(table, row);
+}
+
+void IndexOut(TABLEREC& table, int32_t row) {
+  UNIQUE_RemoveRow(table.store, row);
+  ORDERED_RemoveRow(table, row);
+}
+
+// A timestamp above the one being undone belongs to no transaction that
+// can exist while this one is open: the store is inconsistent. Warned
+// about; the rollback goes on.
+void WarnLaterTimestamps(const ROWHDR& h, int32_t ts) {
+  if (ts < h.delete_ts) DB_Error("STORE_DeleteTimestamp: Delete-Timestamp illegal\n");
+  if (ts < h.insert_ts) DB_Error("STORE_DeleteTimestamp: Insert-Timestamp illegal\n");
+  if (ts < h.update_ts) DB_Error("STORE_DeleteTimestamp: Update-Timestamp illegal\n");
+}
+
+bool SetAtOrAfter(int32_t stamp, int32_t ts) {
+  return stamp != kNoTimestamp && stamp >= ts;
+}
+
+}  // namespace
+
+void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
+  int32_t element = store.chain_head;
+  while (element != -1) {
+    // Remembered first: the element may leave the chain below.
+    int32_t next = Row(store, element).next;
+    int32_t r = Row(store, element).before != -1 ? Row(store, element).before : element;
+    WarnLaterTimestamps(Row(store, r), ts);
+    int32_t v = Row(store, r).after;
+    bool inserted_before = Row(store, r).insert_ts < ts;
+
+    // The indexes: the transaction's versions out, the rows they hid back in.
+    if (v != -1) {
+      if (Row(store, v).delete_ts == kNoTimestamp) IndexOut(table, v);
+      if (inserted_before) IndexIn(table, r);
+    } else if (inserted_before) {
+      if (SetAtOrAfter(Row(store, r).update_ts, ts))
+        DB_Error("STORE_DeleteTimestamp: Update-Timestamp illegal (1)\n");
+      else if (SetAtOrAfter(Row(store, r).delete_ts, ts))
+        IndexIn(table, r);  // the delete is undone
+    } else if (Row(store, r).delete_ts == kNoTimestamp) {
+      IndexOut(table, r);
+    }
+
+    if (SetAtOrAfter(Row(store, r).delete_ts, ts)) Row(store, r).delete_ts = kNoTimestamp;
+
+    if (Row(store, r).insert_ts < ts && Row(store, r).update_ts < ts) {
+      // The row existed before the transaction: it stays, its update
+      // version goes.
+      if (v != -1) {
+        Row(store, r).after = -1;
+        ROWHDR& vh = Row(store, v);
+        WarnLaterTimestamps(vh, ts);
+        if (SetAtOrAfter(vh.delete_ts, ts)) vh.delete_ts = kNoTimestamp;
+        if (SetAtOrAfter(vh.insert_ts, ts) || SetAtOrAfter(vh.update_ts, ts)) {
+          if (vh.after != -1) DB_Error("STORE_DeleteTimestamp: After illegal\n");
+          PushFree(store, v);
+        }
+      }
+    } else {
+      // The transaction inserted or updated the row: it goes with its version.
+      if (v != -1) PushFree(store, v);
+      if (Row(store, r).before != -1) DB_Error("STORE_DeleteTimestamp: Before illegal\n");
+      Unlink(store, r);
+      PushFree(store, r);
+    }
+    element = next;
+  }
+}
+
+void STORE_Commit(STORE& store) {
+  int32_t element = store.chain_head;
+  while (element != -1) {
+    int32_t next = Row(store, element).next;
+    int32_t r = Row(store, element).before != -1 ? Row(store, element).before : element;
+    int32_t v = Row(store, r).after;
+    if (v == -1) {
+      if (Row(store, r).delete_ts != kNoTimestamp) {
+        Unlink(store, r);
+        PushFree(store, r);
+      }
+    } else if (Row(store, v).delete_ts != kNoTimestamp) {
+      Unlink(store, r);
+      PushFree(store, r);
+      PushFree(store, v);
+    } else {
+      ReplaceInChain(store, r, v);
+      PushFree(store, r);
+    }
+    element = next;
+  }
+}
+
+}  // namespace tamrin

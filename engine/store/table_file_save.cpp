@@ -1,0 +1,184 @@
+// Writing a static table's data file and index file. Both are rewritten
+// whole at every save: the data file holds the rows visible at the
+// database timestamp in chain order, the index file the order of those rows
+// in each ordered index, as positions in the data file.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/error_reporter.h"
+#include "engine/query/compare.h"
+#include "engine/store/engine_state.h"
+#include "engine/store/table_files.h"
+#include "platform/files.h"
+#include "sqlfront/wire/values.h"
+
+namespace tamrin {
+
+namespace {
+
+constexpr char kFileHeader[] = "##";
+constexpr char kSectionHeader = '#';
+constexpr int32_t kWrittenNameSize = 4;
+
+// A file built beside its target and renamed over it once it is complete:
+// a save that fails or is cut off leaves the previous file as it was.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(std::string target)
+      : target_(std::move(target)), temp_(target_ + ".tmp") {}
+  ~ReplacementFile() {
+    if (!pending_) return;
+    file_.reset();
+    host::RemoveFile(temp_);
+  }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool Open() {
+    file_ = host::OpenFile(temp_, "wb");
+    pending_ = file_ != nullptr;
+    return pending_;
+  }
+
+  void Write(const void* bytes, size_t n) {
+    if (ok_ && std::fwrite(bytes, 1, n, file_.get()) != n) ok_ = false;
+  }
+  void WriteInt(int32_t v) {
+    uint8_t b[4];
+    StoreValue(b, v);
+    Write(b, sizeof b);
+  }
+
+  // Flushes and closes the temporary file; false when any write failed.
+  bool Finish() {
+    ok_ = ok_ && host::FlushToDisk(file_.get());
+    if (std::fclose(file_.release()) != 0) ok_ = false;
+    return ok_;
+  }
+
+  // Puts the finished file in place of the target.
+  bool Commit() {
+    if (!host::RenameFile(temp_, target_)) return false;
+    pending_ = false;
+    return true;
+  }
+
+  const std::string& target() const { return target_; }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  host::File file_;
+  bool pending_ = false;
+  bool ok_ = true;
+};
+
+bool HasOrderedIndexes(const TABLEREC& table) {
+  bool any = false;
+  table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
+    if (a.index_count > 0 && a.ordered_index) any = true;
+  });
+  return any;
+}
+
+// The data file positions of the written rows in the order of the
+// attribute's ordered index, each once. While a transaction is open the
+// index holds its versions (an updated row's new value, not the row's
+// removed by a delete) and not all the rows that were written; the rows
+// are then put in order by their written values, so the file still lists
+// every written row once, sorted.
+std::vector<int32_t> IndexOrder(const ATTRIBREC& a, const STORE& store,
+                                const std::vector<int32_t>& written) {
+  const int32_t n = static_cast<int32_t>(written.size());
+  std::vector<int32_t> order;
+  order.reserve(written.size());
+  std::vector<bool> listed(written.size(), false);
+  for (const auto& page : a.ordered_index->pages) {
+    for (int32_t row : *page) {
+      if (row < 0 || static_cast<size_t>(row) >= store.rows.size()) continue;
+      int32_t position = store.rows[static_cast<size_t>(row)].file_position;
+      if (position < 0 || position >= n || listed[static_cast<size_t>(position)]) continue;
+      listed[static_cast<size_t>(position)] = true;
+      order.push_back(position);
+    }
+  }
+  if (static_cast<int32_t>(order.size()) == n) return order;
+
+  order.clear();
+  for (int32_t i = 0; i < n; ++i) order.push_back(i);
+  auto value = [&](int32_t position) {
+    return STORE_Data(store, written[static_cast<size_t>(position)]) + a.offset;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t x, int32_t y) { return CmpData(a.type, value(x), value(y)) < 0; });
+  return order;
+}
+
+bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
+                    const std::vector<int32_t>& written) {
+  file.Write(kFileHeader, 2);
+  file.WriteInt(static_cast<int32_t>(written.size()));
+  table.attributes.ForEach([&](int32_t, const std::string& name, const ATTRIBREC& a) {
+    if (a.index_count <= 0 || !a.ordered_index) return;
+    file.Write(&kSectionHeader, 1);
+    file.WriteInt(kWrittenNameSize);
+    char head[kWrittenNameSize] = {};
+    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    file.Write(head, sizeof head);
+    for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
+  });
+  return file.Finish();
+}
+
+}  // namespace
+
+int TABLE_Save(const DBREC& db, TABLEREC& table) {
+  if (table.static_flag != '1' || table.loaded != '1') return 1;
+  if (!host::IsDirectory(DB_Directory(db.name))) return 0;
+
+  STORE& store = table.store;
+  ReplacementFile data(TABLE_DataPath(db.name, table.name));
+  if (!data.Open()) {
+    DB_Error("(TAMRIN) Data-file '%s' could not be created!\n", data.target().c_str());
+    return 0;
+  }
+  data.Write(kFileHeader, 2);
+  data.WriteInt(store.row_size);
+
+  for (ROWHDR& row : store.rows) row.file_position = -1;
+  // Readers at the database timestamp see the committed rows: rows that an
+  // open transaction inserted are not written, rows it deleted still are.
+  std::vector<int32_t> written;
+  int32_t scan = STORE_Rewind(store);
+  for (int32_t r = STORE_NextRow(store, scan, db.timestamp); r != -1;
+       r = STORE_NextRow(store, scan, db.timestamp)) {
+    store.rows[static_cast<size_t>(r)].file_position = static_cast<int32_t>(written.size());
+    written.push_back(r);
+    if (store.row_size > 0) data.Write(STORE_Data(store, r), static_cast<size_t>(store.row_size));
+  }
+  if (!data.Finish()) return 0;
+
+  if (!HasOrderedIndexes(table)) return data.Commit() ? 1 : 0;
+
+  const std::string index_path = TABLE_IndexPath(db.name, table.name);
+  ReplacementFile index(index_path);
+  bool index_ok = index.Open();
+  if (!index_ok)
+    DB_Error("(TAMRIN) Index-file '%s' could not be created!\n", index_path.c_str());
+  else
+    index_ok = WriteIndexFile(index, table, written);
+
+  // The old index file describes the old rows: it goes before the new data
+  // file takes their place, so the two never disagree on disk (a missing
+  // index file only makes the next load rebuild the indexes).
+  if (host::IsRegularFile(index_path)) host::RemoveFile(index_path);
+  if (!data.Commit()) return 0;
+  if (!index_ok) return 0;
+  return index.Commit() ? 1 : 0;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,43 @@
+#include "tables/full_read.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "client/db_slot.h"
+#include "sqlfront/wire/request_buffer.h"
+
+namespace {
+
+// No select of the modules comes near this many rows.
+constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+std::optional<int32_t> TABLE_ReadRowLimit(DBCONNSLOT& slot) {
+  DBresultHandle res = DB_SlotExec(slot, "MAX");
+  if (!res || res->status != DBresult::kTuples || DBresult_ntuples(*res) != 1) return std::nullopt;
+  const char* text = DBresult_getvalue(*res, 0, 0);
+  int32_t value = 0;
+  auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+  if (error != std::errc()) return std::nullopt;
+  return value;
+}
+
+int TABLE_SetRowLimit(DBCONNSLOT& slot, int32_t limit) {
+  DBquery_reset();
+  DBquery_addcmd(CMD_MAX);
+  DBquery_addtokint(DBTK_INTEGERVAL, limit);
+  DBresultHandle res = DB_SlotBinExec(slot);
+  return res && res->status == DBresult::kDone ? 1 : 0;
+}
+
+FullRead::FullRead(DBCONNSLOT& slot) : slot_(slot) {
+  std::optional<int32_t> limit = TABLE_ReadRowLimit(slot_);
+  if (!limit || *limit == kNoLimit) return;
+  if (TABLE_SetRowLimit(slot_, kNoLimit)) saved_ = limit;
+}
+
+FullRead::~FullRead() {
+  if (saved_) TABLE_SetRowLimit(slot_, *saved_);
+}

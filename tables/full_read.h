@@ -1,0 +1,31 @@
+#pragma once
+// The table modules' own reads must see every row: the connection's result
+// row limit (MAX) guards what a user asks for in free SQL, but a directory
+// larger than the limit must still be saved, exported and found completely.
+// While a FullRead lives, the connection's limit is lifted; afterwards the
+// limit the user had is put back.
+//
+// The limit is read and set past the client statement API, so the client
+// error buffer keeps the messages of the module's own statement.
+
+#include <cstdint>
+#include <optional>
+
+#include "client/db_handle.h"
+
+class FullRead {
+ public:
+  explicit FullRead(DBCONNSLOT& slot);
+  ~FullRead();
+  FullRead(const FullRead&) = delete;
+  FullRead& operator=(const FullRead&) = delete;
+
+ private:
+  DBCONNSLOT& slot_;
+  std::optional<int32_t> saved_;  // the user's limit, when it was lifted
+};
+
+// The connection's current result row limit; none when it cannot be read.
+std::optional<int32_t> TABLE_ReadRowLimit(DBCONNSLOT& slot);
+// Sets the limit with a MAX request built directly; 1 when the engine took it.
+int TABLE_SetRowLimit(DBCONNSLOT& slot, int32_t limit);

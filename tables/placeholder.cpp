@@ -1,1 +1,0 @@
-// Placeholder: the table modules are being built.

@@ -1,0 +1,45 @@
+#include "tables/table_fill.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/error_reporter.h"
+#include "sqlfront/wire/resdata.h"
+
+namespace {
+
+// Room for what DBfillbinary writes for a cell: the stored value plus a
+// terminator, and never less than the widest fixed layout (a timestamp).
+size_t FillRoom(const RESDATA_Cell& cell) {
+  return std::max<size_t>(static_cast<size_t>(std::max(cell.length, 0)) + 1, 16);
+}
+
+}  // namespace
+
+int TABLE_FillRow(const char* module, const DBresultHandle& holder, int row, int status) {
+  if (status != MYDB_TUPLES_OK || !holder) {
+    DB_Error("%s_Fill: Status is not DB_TUPLES_OK!\n", module);
+    return -1;
+  }
+  const int rows = dbntuples(holder);
+  if (row == -1) {
+    if (rows > 1) DB_Error("%s_Fill: None or more than one resulttuple!\n", module);
+    return rows == 1 ? 0 : -1;
+  }
+  return row >= 0 && row < rows ? row : -1;
+}
+
+void TABLE_FillField(const DBresult& result, int row, int column, void* field, size_t field_size,
+                     bool text) {
+  std::memset(field, 0, field_size);
+  const RESDATA_Cell cell = RESDATA_CellAt(result.data, row, column);
+  if (!cell.bytes) return;
+  // The value goes through a scratch buffer, so a column wider than the
+  // field (one the user made larger) is cut instead of overrunning it.
+  static std::vector<unsigned char> scratch;
+  scratch.assign(FillRoom(cell), 0);
+  DBfillbinary(result, scratch.data(), row, column);
+  std::memcpy(field, scratch.data(), std::min(field_size, scratch.size()));
+  if (text) static_cast<char*>(field)[field_size - 1] = '\0';
+}

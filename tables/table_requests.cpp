@@ -1,0 +1,92 @@
+#include "tables/table_requests.h"
+
+#include "client/db_exec.h"
+#include "client/value_strings.h"
+#include "common/error_reporter.h"
+#include "sqlfront/wire/request_buffer.h"
+#include "tables/full_read.h"
+#include "tables/random_id.h"
+#include "tables/table_transaction.h"
+
+namespace {
+
+constexpr int kInsertAttempts = 100;
+
+}  // namespace
+
+void TABLE_StartRequest(uint8_t command, const char* table) {
+  DBquery_reset();
+  DBquery_addcmd(command);
+  DBquery_addtokstring(DBTK_IDENTIFIER, table);
+}
+
+void TABLE_AddText(std::string_view text) {
+  DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
+}
+
+int TABLE_InsertWithRetries(DBCONNSLOT& slot, char* id, void (*build)(const void* record),
+                            const void* record, const char* failure_message) {
+  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
+    Gen_RandomId(id);
+    build(record);
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    if (dbbinexec2(slot, res, status, 0)) return 1;
+  }
+  DB_Error("%s", failure_message);
+  return 0;
+}
+
+int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record, TABLE_FillFunc fill) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    FullRead full(slot);
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    int found = 0;
+    if (dbexec(slot, "SELECT", rest.c_str(), res, status)) found = fill(record, res, -1, status);
+    dbclear(res);
+    return found;
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor, int table,
+                 void* record, TABLE_FillFunc fill) {
+  ARRAY_Free(cursor.list);
+  cursor.list.table = table;
+  cursor.position = 0;
+  DBCONNSLOT& slot = *handle.connection;
+  int result = 0;
+  {
+    FullRead full(slot);
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    if (dbexec1(slot, sql.c_str(), res, status)) {
+      result = 1;
+      const int rows = dbntuples(res);
+      for (int row = 0; row < rows && result; ++row) {
+        result = fill(record, res, row, status);
+        if (result) ARRAY_Add(cursor.list, record);
+      }
+      // A row set cut short by the engine's size limit has no rows to
+      // check, yet it is not the complete answer either.
+      if (rows == 0 && status != MYDB_TUPLES_OK) result = fill(record, res, 0, status);
+    }
+    dbclear(res);
+  }
+  if (!result) ARRAY_Free(cursor.list);
+  Free_ValueStrings();
+  return result;
+}
+
+int TABLE_Fetch(ModuleCursor& cursor, void* record) {
+  if (cursor.position >= cursor.list.count) {
+    ARRAY_Free(cursor.list);
+    cursor.position = 0;
+    return 0;
+  }
+  ARRAY_Get(cursor.list, record, cursor.position++);
+  return 1;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the two table modules share when they build requests without SQL text
+// and when they read through SQL text: typed values, the insert with fresh
+// identifiers, reads by key, and the module cursors.
+
+#include <string>
+#include <string_view>
+
+#include "client/db_handle.h"
+#include "client/db_result.h"
+#include "client/record_list.h"
+
+// Starts a request for the table: DBquery_reset, the command byte and the
+// table name.
+void TABLE_StartRequest(uint8_t command, const char* table);
+// A CHARACTER value (as a text token).
+void TABLE_AddText(std::string_view text);
+
+// Up to 100 attempts: a new identifier from Gen_RandomId into id, then the
+// request that build writes for it, sent without reporting. 1 at the first
+// attempt the engine accepts; after 100 refused ones failure_message goes to
+// the error reporter and the result is 0. A duplicate of another unique key
+// fails every attempt the same way.
+int TABLE_InsertWithRetries(DBCONNSLOT& slot, char* id, void (*build)(const void* record),
+                            const void* record, const char* failure_message);
+
+// Copies one row of a result into a record; 1 on success.
+using TABLE_FillFunc = int (*)(void* record, DBresultHandle& holder, int row, int status);
+
+// A read by key: dbexec of "SELECT" and the rest inside the transaction
+// frame, then the fill of the only row. Frees the result and the temporary
+// value strings.
+int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record, TABLE_FillFunc fill);
+
+// A module cursor: the rows of the latest select of one kind, and how many of
+// them have been fetched.
+struct ModuleCursor {
+  ARRAY list;
+  int position = 0;
+};
+
+// Runs the query (all rows seen, whatever the connection's row limit) and
+// keeps a copy of every row, filled through the caller's record, in the
+// cursor, which starts afresh. 1 when every row was filled (also for none);
+// 0 when the query failed or a fill failed, and the cursor is then empty.
+int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor, int table,
+                 void* record, TABLE_FillFunc fill);
+// The next row into the record (by its size): 1; at the end the cursor's rows
+// are freed and the result is 0, also for every later fetch.
+int TABLE_Fetch(ModuleCursor& cursor, void* record);

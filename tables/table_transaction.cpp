@@ -1,0 +1,12 @@
+#include "tables/table_transaction.h"
+
+#include "client/db_transactions.h"
+#include "engine/store/engine_start.h"
+
+void TABLE_Begin(DBCONNSLOT& slot) {
+  if (!dbbegin(slot)) tamrin::DB_EmergencyExit(1);
+}
+
+void TABLE_End(DBCONNSLOT& slot) {
+  if (!dbend(slot)) tamrin::DB_EmergencyExit(1);
+}

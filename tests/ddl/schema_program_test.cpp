@@ -1,0 +1,35 @@
+// End to end: the program's start-up creates the phone book schema through
+// the catalog statements, and SHOW answers the generic search.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ddl/ddl_fixture.h"
+#include "tests/support/program_runner.h"
+
+namespace ddl_test {
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::Sandbox;
+
+TEST(SchemaProgram, AFreshStartWritesTheDefinitionAndShowsTheTable) {
+  Sandbox box;
+  ProgramResult r = box.Run("g\nSHOW TABLE TELNR\n\nq\n");
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(testsupport::ReadFileText(box.tamrin() + "/.dat/TELVANA.def"), kTelvanaDefinition);
+  EXPECT_NE(r.out.find("Attribute, Type, Size, NOT NULL\n"
+                       "TELNR_ID, CHARACTER, 8, No\n"
+                       "NAME, CHARACTER, 35, No\n"
+                       "PRIVATE, CHARACTER, 25, No\n"
+                       "OFFICE, CHARACTER, 25, No\n"
+                       "HANDY, CHARACTER, 25, No\n"
+                       "EMAIL, CHARACTER, 80, No\n"
+                       "COMMENT, CHARACTER, 80, No\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace ddl_test

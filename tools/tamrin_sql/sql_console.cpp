@@ -1,0 +1,49 @@
+#include "tools/tamrin_sql/sql_console.h"
+
+#include "client/db_exec_sql.h"
+#include "client/db_messages.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr const char* kBlanks = " \t\r\n\f\v";
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(kBlanks);
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(kBlanks);
+  return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+bool SqlConsole_ReadLine(std::string& line) {
+  line.clear();
+  bool read_any = false;
+  for (;;) {
+    int c = host::ConsoleGetChar();
+    if (c == host::kEndOfInput) return read_any;
+    read_any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  // A line typed on a terminal that sends CR LF.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool SqlConsole_IsQuit(const std::string& line) {
+  return Trimmed(line) == "quit";
+}
+
+void SqlConsole_Run(DBHANDLE& handle, bool prompt) {
+  std::string line;
+  for (;;) {
+    if (prompt) host::ConsoleWrite("> ");
+    if (!SqlConsole_ReadLine(line) || SqlConsole_IsQuit(line)) return;
+    // An empty line is no statement.
+    if (Trimmed(line).empty()) continue;
+    int count = 0;
+    if (!DB_Exec_SQL(handle, line.c_str(), count, 1)) DB_Print_Error();
+  }
+}
