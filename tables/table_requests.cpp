@@ -70,9 +70,6 @@ int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor,
         result = fill(record, res, row, status);
         if (result) ARRAY_Add(cursor.list, record);
       }
-      // A row set cut short by the engine's size limit has no rows to
-      // check, yet it is not the complete answer either.
-      if (rows == 0 && status != MYDB_TUPLES_OK) result = fill(record, res, 0, status);
     }
     dbclear(res);
   }

@@ -43,7 +43,7 @@ class UpdateDeleteTest : public QueryTest {
     return r.TextColumn(0);
   }
   std::vector<int32_t> Nums() {
-    Response r = Sql("SELECT NUM FROM PB ORDER BY NAME");
+    Response r = Sql("SELECT NUM, NAME FROM PB ORDER BY NAME");
     return r.IntColumn(0);
   }
 };

@@ -1,0 +1,210 @@
+#include "tables/telnr_module.h"
+
+#include "client/db_api.h"
+#include "client/value_strings.h"
+#include "common/error_reporter.h"
+#include "sqlfront/parser/parser.h"
+#include "sqlfront/wire/request_buffer.h"
+#include "tables/table_fill.h"
+#include "tables/table_requests.h"
+#include "tables/table_transaction.h"
+
+namespace {
+
+ModuleCursor& AllRows() {
+  static ModuleCursor cursor;
+  return cursor;
+}
+
+ModuleCursor& RowsByName() {
+  static ModuleCursor cursor;
+  return cursor;
+}
+
+int FillAny(void* record, DBresultHandle& holder, int row, int status) {
+  return TELNR_Fill(*static_cast<TELNRREC*>(record), holder, row, status);
+}
+
+// A field between single quotes in SQL text.
+std::string Quoted(std::string_view field, int size) {
+  return "'" + std::string(Make_FieldValueString(std::string(field).c_str(), size)) + "'";
+}
+
+std::string IdCondition(const TELNRREC& record) {
+  return "TELNR_ID = " + Quoted(FieldText(record.TELNR_Id), kTelnrIdSize);
+}
+
+// The table name and every field in column order.
+void StartRowRequest(uint8_t command, const TELNRREC& record) {
+  TABLE_StartRequest(command, "TELNR");
+  TABLE_AddText(FieldText(record.TELNR_Id));
+  TABLE_AddText(FieldText(record.Name));
+  TABLE_AddText(FieldText(record.Private));
+  TABLE_AddText(FieldText(record.Office));
+  TABLE_AddText(FieldText(record.Handy));
+  TABLE_AddText(FieldText(record.Email));
+  TABLE_AddText(FieldText(record.Comment));
+}
+
+void BuildInsert(const void* record) {
+  StartRowRequest(CMD_INSERTSTD, *static_cast<const TELNRREC*>(record));
+}
+
+}  // namespace
+
+int TELNR_Fill(TELNRREC& record, DBresultHandle& holder, int row, int status) {
+  const int at = TABLE_FillRow("TELNR", holder, row, status);
+  if (at < 0) return 0;
+  const DBresult& result = *holder;
+  TABLE_FillText(result, at, 0, record.TELNR_Id);
+  TABLE_FillText(result, at, 1, record.Name);
+  TABLE_FillText(result, at, 2, record.Private);
+  TABLE_FillText(result, at, 3, record.Office);
+  TABLE_FillText(result, at, 4, record.Handy);
+  TABLE_FillText(result, at, 5, record.Email);
+  TABLE_FillText(result, at, 6, record.Comment);
+  return 1;
+}
+
+int TELNR_Get_Id(TELNRREC& record, DBHANDLE& handle) {
+  return TABLE_GetOne(handle, "* FROM TELNR WHERE " + IdCondition(record), &record, FillAny);
+}
+
+int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle) {
+  return TABLE_GetOne(handle,
+                      "* FROM TELNR WHERE NAME = " + Quoted(FieldText(record.Name), kTelnrNameSize),
+                      &record, FillAny);
+}
+
+int TELNR_Insert(TELNRREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    return TABLE_InsertWithRetries(slot, record.TELNR_Id, BuildInsert, &record,
+                                   "TELNR_Insert: Insert not possible (100 tries)\n");
+  });
+}
+
+int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    StartRowRequest(CMD_INSERTLOAD, record);
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+}
+
+int TELNR_Update(const TELNRREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    StartRowRequest(CMD_UPDATESTD, record);
+    std::string where = "WHERE " + IdCondition(record);
+    if (!DBquery_addwhere(where.data(), nullptr)) return 0;
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    int status = MYDB_EMPTY_QUERY;
+    return dbdelete(slot, "telnr", IdCondition(record).c_str(), status);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TELNR_Delete_All(DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    DBquery_reset();
+    DBquery_addcmd(CMD_DELETESTD);
+    DBquery_addtokstring(DBTK_IDENTIFIER, "TELNR");
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+}
+
+int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle) {
+  return TABLE_Select(handle, "SELECT * FROM TELNR ", AllRows(), kTelnrTable, &record, FillAny);
+}
+
+int TELNR_Fetch_All(TELNRREC& record) {
+  return TABLE_Fetch(AllRows(), &record);
+}
+
+int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle) {
+  std::string sql = "SELECT * FROM TELNR WHERE NAME LIKE " +
+                    Quoted(FieldText(record.Name), kTelnrNameSize) + " ORDER BY NAME";
+  return TABLE_Select(handle, sql, RowsByName(), kTelnrTable, &record, FillAny);
+}
+
+int TELNR_Fetch_Name(TELNRREC& record) {
+  return TABLE_Fetch(RowsByName(), &record);
+}
+
+int TELNR_Cur_Count(DBHANDLE& handle, int& count) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    FullRead full(slot);
+    if (!dbdeclare(slot, "TELNR_Cur_Count", "SELECT COUNT(*) FROM TELNR")) return 0;
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    int counted = 0;
+    if (dbexec(slot, "FETCH ALL", "in TELNR_Cur_Count", res, status)) {
+      counted = dbfill_count(slot, res, status, count);
+      dbclose(slot, "TELNR_Cur_Count");
+    }
+    dbclear(res);
+    return counted;
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TELNR_Do(TELNRREC& record, DBHANDLE& handle) {
+  switch (record.header.iDB) {
+    case kTelnrDoNothing:
+      return 1;
+    case kTelnrDoGetId:
+      return TELNR_Get_Id(record, handle);
+    case kTelnrDoGetName:
+      return TELNR_Get_Name(record, handle);
+    case kTelnrDoInsert:
+      return TELNR_Insert(record, handle);
+    case kTelnrDoUpdate:
+      return TELNR_Update(record, handle);
+    case kTelnrDoDelete:
+      return TELNR_Delete(record, handle);
+    default:
+      DB_Error("TELNR_Do: 'iDB'-code unknown!\n");
+      return 0;
+  }
+}
+
+std::string TELNR_Csv_Header() {
+  return "TELNR_Id,Name,Private,Office,Handy,Email,Comment";
+}
+
+std::string TELNR_Csv_Line(const TELNRREC& record) {
+  Hold_ValueStrings();
+  auto csv = [](std::string_view field, int size) {
+    return std::string("\"") +
+           Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size) + "\"";
+  };
+  std::string line = csv(FieldText(record.TELNR_Id), kTelnrIdSize) + "," +
+                     csv(FieldText(record.Name), kTelnrNameSize) + "," +
+                     csv(FieldText(record.Private), kTelnrPhoneSize) + "," +
+                     csv(FieldText(record.Office), kTelnrPhoneSize) + "," +
+                     csv(FieldText(record.Handy), kTelnrPhoneSize) + "," +
+                     csv(FieldText(record.Email), kTelnrTextSize) + "," +
+                     csv(FieldText(record.Comment), kTelnrTextSize);
+  Release_ValueStrings();
+  Free_ValueStrings();
+  return line;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The TELNR module: the only code that reads and writes the directory table
+// TELNR. Every operation takes the directory handle and returns 1 for
+// success, 0 for failure. The changing operations, the reads by key and the
+// count run inside the transaction frame (tables/table_transaction.h); the
+// module's own reads see every row whatever result row limit the user set.
+
+#include <string>
+
+#include "client/db_handle.h"
+#include "client/db_result.h"
+#include "tables/telnr_record.h"
+
+// iDB codes of TELNR_Do.
+inline constexpr int kTelnrDoNothing = 0;
+inline constexpr int kTelnrDoGetId = 1;
+inline constexpr int kTelnrDoGetName = 2;
+inline constexpr int kTelnrDoInsert = 5;
+inline constexpr int kTelnrDoUpdate = 6;
+inline constexpr int kTelnrDoDelete = 7;
+
+// Copies columns 0..6 of the row (-1: the only row) into the record.
+int TELNR_Fill(TELNRREC& record, DBresultHandle& holder, int row, int status);
+
+// The row with the record's TELNR_Id / exactly the record's Name; 0 (without
+// a message) when there is none.
+int TELNR_Get_Id(TELNRREC& record, DBHANDLE& handle);
+int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle);
+
+// Inserts the record under a new identifier, which is left in the record.
+int TELNR_Insert(TELNRREC& record, DBHANDLE& handle);
+// Inserts the record as it is, its own identifier included (bulk load).
+int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle);
+// Replaces every column of the row with the record's identifier.
+int TELNR_Update(const TELNRREC& record, DBHANDLE& handle);
+int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle);
+int TELNR_Delete_All(DBHANDLE& handle);
+
+// All rows / the rows whose NAME matches the LIKE pattern in the record's
+// Name, ordered by NAME; kept in a module cursor and handed out one per
+// fetch. The record is used to fill each row.
+int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle);
+int TELNR_Fetch_All(TELNRREC& record);
+int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle);
+int TELNR_Fetch_Name(TELNRREC& record);
+
+// The number of rows of TELNR.
+int TELNR_Cur_Count(DBHANDLE& handle, int& count);
+
+// Runs the operation the record's iDB names.
+int TELNR_Do(TELNRREC& record, DBHANDLE& handle);
+
+std::string TELNR_Csv_Header();
+// Every field quoted, its quotes and backslashes escaped, trailing blanks removed.
+std::string TELNR_Csv_Line(const TELNRREC& record);
