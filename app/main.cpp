@@ -4,6 +4,8 @@
 #include "app/app_state.h"
 #include "app/command_loop.h"
 #include "app/commands.h"
+#include "app/passwords.h"
+#include "app/startup_load.h"
 #include "app/startup_schema.h"
 #include "common/memory.h"
 #include "engine/store/engine_start.h"
@@ -24,9 +26,9 @@ int main() {
 
   AppState& app = App();
   Startup_OpenDirectory(app);
-  // Loading the data group file and the password check come here, before
-  // the status line.
   app.changed = 0;
+  Startup_LoadDirectory(app);
+  Check_Password(app);
 
   Cmd_Status(app);
   Cmd_Help(app);

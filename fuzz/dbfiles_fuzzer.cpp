@@ -63,19 +63,15 @@ void Connect(int32_t conn) {
   if (RESP_Buffer().data()[0] != '1') Broken("connect");
 }
 
+// Taken while the engine runs with its name: the paths depend on it.
+std::string g_data_path;
+std::string g_index_path;
 Bytes g_empty_data;
 Bytes g_empty_index;
 
-std::string DataPath() {
-  return TABLE_DataPath("DB", "TB");
-}
-std::string IndexPath() {
-  return TABLE_IndexPath("DB", "TB");
-}
-
 void PutFiles(const Bytes& data, const Bytes& index) {
-  if (!host::WriteWholeFile(DataPath(), data.data(), data.size()) ||
-      !host::WriteWholeFile(IndexPath(), index.data(), index.size()))
+  if (!host::WriteWholeFile(g_data_path, data.data(), data.size()) ||
+      !host::WriteWholeFile(g_index_path, index.data(), index.size()))
     Broken("writing the files");
 }
 
@@ -192,8 +188,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Run(1, "CREATE INDEX XT ON TB (TS)");
   Run(1, "CREATE INDEX XB ON TB (BN)");
   Run(1, "SET TABLE TB SECURE");
-  auto data = host::ReadWholeFile(DataPath());
-  auto index = host::ReadWholeFile(IndexPath());
+  g_data_path = TABLE_DataPath("DB", "TB");
+  g_index_path = TABLE_IndexPath("DB", "TB");
+  auto data = host::ReadWholeFile(g_data_path);
+  auto index = host::ReadWholeFile(g_index_path);
   if (!data || !index) std::abort();
   g_empty_data = *data;
   g_empty_index = *index;

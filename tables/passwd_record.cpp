@@ -27,7 +27,8 @@ int PASSWD_Size() {
 const char* PASSWD_Descriptor() {
   static const std::string descriptor = [] {
     char text[128];
-    std::snprintf(text, sizeof text, "2000,%d|PASSWD_Id,11,9,%d|Password,11,36,%d|Subnummer,2,2,%d|At,14,12,%d",
+    std::snprintf(text, sizeof text,
+                  "2000,%d|PASSWD_Id,11,9,%d|Password,11,36,%d|Subnummer,2,2,%d|At,14,12,%d",
                   PASSWD_Size(), static_cast<int>(offsetof(PASSWDREC, PASSWD_Id)),
                   static_cast<int>(offsetof(PASSWDREC, Password)),
                   static_cast<int>(offsetof(PASSWDREC, Subnummer)),

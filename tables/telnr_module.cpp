@@ -5,6 +5,7 @@
 #include "common/error_reporter.h"
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/wire/request_buffer.h"
+#include "tables/full_read.h"
 #include "tables/table_fill.h"
 #include "tables/table_requests.h"
 #include "tables/table_transaction.h"

@@ -24,16 +24,14 @@ int TELNR_Size() {
 const char* TELNR_Descriptor() {
   static const std::string descriptor = [] {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "1000,%d|TELNR_Id,11,9,%d|Name,11,36,%d|Private,11,26,%d|Office,11,26,%d|"
-                  "Handy,11,26,%d|Email,11,81,%d|Comment,11,81,%d",
-                  TELNR_Size(), static_cast<int>(offsetof(TELNRREC, TELNR_Id)),
-                  static_cast<int>(offsetof(TELNRREC, Name)),
-                  static_cast<int>(offsetof(TELNRREC, Private)),
-                  static_cast<int>(offsetof(TELNRREC, Office)),
-                  static_cast<int>(offsetof(TELNRREC, Handy)),
-                  static_cast<int>(offsetof(TELNRREC, Email)),
-                  static_cast<int>(offsetof(TELNRREC, Comment)));
+    std::snprintf(
+        text, sizeof text,
+        "1000,%d|TELNR_Id,11,9,%d|Name,11,36,%d|Private,11,26,%d|Office,11,26,%d|"
+        "Handy,11,26,%d|Email,11,81,%d|Comment,11,81,%d",
+        TELNR_Size(), static_cast<int>(offsetof(TELNRREC, TELNR_Id)),
+        static_cast<int>(offsetof(TELNRREC, Name)), static_cast<int>(offsetof(TELNRREC, Private)),
+        static_cast<int>(offsetof(TELNRREC, Office)), static_cast<int>(offsetof(TELNRREC, Handy)),
+        static_cast<int>(offsetof(TELNRREC, Email)), static_cast<int>(offsetof(TELNRREC, Comment)));
     return std::string(text);
   }();
   return descriptor.c_str();

@@ -1,11 +1,11 @@
 // The per-row part of a WHERE clause: what the builder could not turn into
 // row sets is run here as a postfix program for one row combination.
 #include <array>
-#include <memory>
-#include <vector>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/error_reporter.h"
 #include "engine/query/compare.h"
@@ -34,7 +34,17 @@ ValNode* Reduce_ResultIdxs(const NODESTACK& expression) {
 namespace {
 
 struct Value {
-  enum class Kind : uint8_t { Text, Integer, Float, Date, Time, Timestamp, Binary, Boolean, RowList };
+  enum class Kind : uint8_t {
+    Text,
+    Integer,
+    Float,
+    Date,
+    Time,
+    Timestamp,
+    Binary,
+    Boolean,
+    RowList
+  };
   Kind kind = Kind::Boolean;
   const char* text = nullptr;
   int32_t integer = 0;
@@ -237,7 +247,8 @@ class Evaluator {
 
   bool Push(const Value& v) {
     ValueStack& s = Stack();
-    if (s.count == DB_EXPRVALMAX) return Failed(error_, "(Eval_ValExpr) Invalid expression result\n");
+    if (s.count == DB_EXPRVALMAX)
+      return Failed(error_, "(Eval_ValExpr) Invalid expression result\n");
     s.values[static_cast<size_t>(s.count++)] = v;
     return true;
   }
@@ -324,7 +335,11 @@ class Evaluator {
         return Failed(error_, "(Compute_ValExpr) illegal use of upper attributes in subselect\n");
       if (left.kind == Kind::RowList) {
         std::swap(left, right);
-        op = op == DBTK_LT ? DBTK_GT : op == DBTK_GT ? DBTK_LT : op == DBTK_LE ? DBTK_GE : op == DBTK_GE ? DBTK_LE : op;
+        op = op == DBTK_LT   ? DBTK_GT
+             : op == DBTK_GT ? DBTK_LT
+             : op == DBTK_LE ? DBTK_GE
+             : op == DBTK_GE ? DBTK_LE
+                             : op;
       }
       Value result;
       result.kind = Kind::Boolean;
@@ -339,12 +354,14 @@ class Evaluator {
       case DBTK_NOT: {
         if (s.count < 1) return Failed(error_, "(Compute_ValExpr) Operand missing\n");
         Value v = Pop();
-        if (v.kind != Kind::Boolean) return Failed(error_, "(Compute_ValExpr) Boolean operand expected\n");
+        if (v.kind != Kind::Boolean)
+          return Failed(error_, "(Compute_ValExpr) Boolean operand expected\n");
         v.boolean = !v.boolean;
         return Push(v);
       }
       case DBTK_LIKE: {
-        if (s.count < 2) return Failed(error_, "(Compute_ValExpr) Operands missing for LIKE-operator\n");
+        if (s.count < 2)
+          return Failed(error_, "(Compute_ValExpr) Operands missing for LIKE-operator\n");
         Value pattern = Pop();
         Value value = Pop();
         if (value.kind != Kind::Text || pattern.kind != Kind::Text)
@@ -361,7 +378,8 @@ class Evaluator {
         if (left.kind != Kind::Boolean || right.kind != Kind::Boolean)
           return Failed(error_, "(Compute_ValExpr) Boolean operands expected\n");
         Value result;
-        result.boolean = op == DBTK_AND ? (left.boolean && right.boolean) : (left.boolean || right.boolean);
+        result.boolean =
+            op == DBTK_AND ? (left.boolean && right.boolean) : (left.boolean || right.boolean);
         return Push(result);
       }
       default:

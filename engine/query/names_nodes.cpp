@@ -100,9 +100,13 @@ NodePool& Pool() {
 
 }  // namespace
 
-ValNode* ValNode_Get() { return Pool().Get(); }
+ValNode* ValNode_Get() {
+  return Pool().Get();
+}
 
-void ValNode_Free(ValNode* node) { Pool().Free(node); }
+void ValNode_Free(ValNode* node) {
+  Pool().Free(node);
+}
 
 QueryState& Query() {
   static QueryState state;

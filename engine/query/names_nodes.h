@@ -43,7 +43,7 @@ class NAMELIST {
 
 // One attribute table of an enclosing select that an expression names.
 struct UpperRef {
-  TABLEREC* table = nullptr;     // the enclosing FROM entry's table
+  TABLEREC* table = nullptr;      // the enclosing FROM entry's table
   RowList* candidates = nullptr;  // the enclosing select's candidate list of that entry
   int32_t from_position = -1;     // in the enclosing select
   int32_t position = -1;          // current position in the list; -1 = none
@@ -84,7 +84,9 @@ struct ValNode {
   // per-row evaluation; lists never change once the expression is compiled.
   std::array<std::unique_ptr<RowMembership>, kMaxFromEntries> membership;
 
-  bool IsAttribute() const { return kind == NodeKind::Attribute || kind == NodeKind::UpperAttribute; }
+  bool IsAttribute() const {
+    return kind == NodeKind::Attribute || kind == NodeKind::UpperAttribute;
+  }
   int32_t FlagCount() const { return static_cast<int32_t>(flags.count()); }
   void Flag(int32_t position) {
     if (!flags.test(static_cast<size_t>(position))) {

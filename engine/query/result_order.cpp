@@ -21,7 +21,9 @@ const uint8_t* Cell(const RESDATA& result, int32_t row, int32_t column) {
   return value ? value : kZero;
 }
 
-Token ColumnType(const RESDATA& result, int32_t column) { return result.types[static_cast<size_t>(column)]; }
+Token ColumnType(const RESDATA& result, int32_t column) {
+  return result.types[static_cast<size_t>(column)];
+}
 
 // The three-way comparison of a FLOAT column is an order of its values (and
 // its equality exact) when no two different values lie within the
@@ -55,8 +57,10 @@ bool TextColumnIsOrdered(const RESDATA& result, int32_t column) {
   for (int32_t row = 0; row < result.row_count; ++row) {
     const char* text = reinterpret_cast<const char*>(Cell(result, row, column));
     size_t n = std::strlen(text);
-    if (row == 0) length = n;
-    else if (n != length) same_length = false;
+    if (row == 0)
+      length = n;
+    else if (n != length)
+      same_length = false;
     for (size_t i = 0; plain && i < n; ++i)
       if (static_cast<signed char>(text[i]) < ' ') plain = false;
     if (!same_length && !plain) return false;
@@ -140,8 +144,10 @@ void RESULT_Distinct(RESDATA& result) {
   std::vector<int32_t> fuzzy;
   std::vector<int32_t> exact;
   for (int32_t c = 0; c < columns; ++c) {
-    if (ColumnType(result, c) == DBTK_FLOAT && !FloatColumnIsExact(result, c)) fuzzy.push_back(c);
-    else exact.push_back(c);
+    if (ColumnType(result, c) == DBTK_FLOAT && !FloatColumnIsExact(result, c))
+      fuzzy.push_back(c);
+    else
+      exact.push_back(c);
   }
   // A row survives when no later row equals it: walk from the end, grouping
   // the rows seen so far by their exact columns.
@@ -152,7 +158,8 @@ void RESULT_Distinct(RESDATA& result) {
   for (int32_t row = rows - 1; row >= 0; --row) {
     key.clear();
     for (int32_t c : exact)
-      AppendKey(key, ColumnType(result, c), Cell(result, row, c), result.sizes[static_cast<size_t>(c)]);
+      AppendKey(key, ColumnType(result, c), Cell(result, row, c),
+                result.sizes[static_cast<size_t>(c)]);
     std::vector<int32_t>& group = later[key];
     bool equal_later = false;
     if (fuzzy.empty()) {
@@ -205,7 +212,8 @@ class KeyOrder {
 
   int operator()(int32_t a, int32_t b) const {
     for (size_t k = 0; k < types_.size(); ++k) {
-      int r = CmpData(types_[k], cells_[k][static_cast<size_t>(a)], cells_[k][static_cast<size_t>(b)]);
+      int r =
+          CmpData(types_[k], cells_[k][static_cast<size_t>(a)], cells_[k][static_cast<size_t>(b)]);
       if (r != 0) return r * keys_.directions[k];
     }
     return 0;
@@ -224,7 +232,8 @@ void MergeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
       size_t mid = std::min(lo + width, order.size());
       size_t hi = std::min(lo + 2 * width, order.size());
       size_t i = lo, j = mid, out = lo;
-      while (i < mid && j < hi) buffer[out++] = cmp(order[j], order[i]) < 0 ? order[j++] : order[i++];
+      while (i < mid && j < hi)
+        buffer[out++] = cmp(order[j], order[i]) < 0 ? order[j++] : order[i++];
       while (i < mid) buffer[out++] = order[i++];
       while (j < hi) buffer[out++] = order[j++];
     }

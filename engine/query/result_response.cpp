@@ -24,7 +24,8 @@ void AddBody(const RESDATA& result, int32_t first, int32_t count) {
       Token type = result.types[static_cast<size_t>(c)];
       const uint8_t* value = RESDATA_Value(result, row, c);
       if (type == DBTK_CHARACTER) {
-        RESP_AddString(value ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view());
+        RESP_AddString(value ? std::string_view(reinterpret_cast<const char*>(value))
+                             : std::string_view());
       } else if (type == DBTK_BINARY) {
         static const uint8_t kEmpty[2] = {0, 0};
         RESP_AddBinary(value ? value : kEmpty);
@@ -45,8 +46,10 @@ void AddBody(const RESDATA& result, int32_t first, int32_t count) {
 }  // namespace
 
 void RESP_AddResult(const RESDATA& result, int32_t first, int32_t count) {
-  if (result.cut_short) RESP_TuplesCut();
-  else RESP_Tuples();
+  if (result.cut_short)
+    RESP_TuplesCut();
+  else
+    RESP_Tuples();
   AddBody(result, first, count);
 }
 

@@ -12,15 +12,18 @@ void RowMembership::Build(const RowList& list) {
   for (int32_t row : list.items) highest = std::max(highest, row);
   present_.assign(static_cast<size_t>(highest + 1), 0);
   for (int32_t row : list.items) {
-    if (row == kAllRows) has_all_ = true;
-    else if (row >= 0) present_[static_cast<size_t>(row)] = 1;
+    if (row == kAllRows)
+      has_all_ = true;
+    else if (row >= 0)
+      present_[static_cast<size_t>(row)] = 1;
   }
 }
 
 bool RowMembership::Contains(int32_t row) const {
   if (empty_) return false;
   if (has_all_ || row == kAllRows) return true;
-  return row >= 0 && static_cast<size_t>(row) < present_.size() && present_[static_cast<size_t>(row)];
+  return row >= 0 && static_cast<size_t>(row) < present_.size() &&
+         present_[static_cast<size_t>(row)];
 }
 
 void RowMembership::Insert(int32_t row) {
@@ -67,7 +70,8 @@ class ExactMembership {
       negatives_.push_back(row);
       return;
     }
-    if (static_cast<size_t>(row) >= present_.size()) present_.resize(static_cast<size_t>(row) + 1, 0);
+    if (static_cast<size_t>(row) >= present_.size())
+      present_.resize(static_cast<size_t>(row) + 1, 0);
     present_[static_cast<size_t>(row)] = 1;
   }
   bool Contains(int32_t row) const {

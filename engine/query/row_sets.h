@@ -30,7 +30,9 @@ class RowMembership {
 };
 
 // True for the list that holds exactly the one entry -1.
-inline bool IsUnexpanded(const RowList& list) { return list.count() == 1 && list[0] == kAllRows; }
+inline bool IsUnexpanded(const RowList& list) {
+  return list.count() == 1 && list[0] == kAllRows;
+}
 
 // Replaces the one entry -1 by every row visible at the timestamp, in the
 // order the row store yields them. Other lists are left alone.

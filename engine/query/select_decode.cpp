@@ -163,7 +163,8 @@ int ReadFromList(RequestView req, int offset, Token& current, std::vector<const 
 
 // The FROM position and attribute number of a plain attribute name: the
 // first FROM entry whose table has it.
-bool FindUnqualified(const DecodedSelect& select, const char* name, int32_t& from, int32_t& attrib) {
+bool FindUnqualified(const DecodedSelect& select, const char* name, int32_t& from,
+                     int32_t& attrib) {
   for (size_t p = 0; p < select.tables.size(); ++p) {
     if (select.tables[p]->attributes.Find(name, &attrib)) {
       from = static_cast<int32_t>(p);
@@ -180,7 +181,8 @@ int ResolveItems(const std::vector<RawItem>& items, DecodedSelect& out) {
     if (item.qualifier) {
       from = out.aliases.Find(item.qualifier);
       if (from < 0) {
-        RESP_Error(std::string("(SELECT) Table-identifier '") + item.qualifier + "' does not exist");
+        RESP_Error(std::string("(SELECT) Table-identifier '") + item.qualifier +
+                   "' does not exist");
         return -1;
       }
       const TABLEREC* table = out.tables[static_cast<size_t>(from)];
@@ -189,7 +191,8 @@ int ResolveItems(const std::vector<RawItem>& items, DecodedSelect& out) {
         return -1;
       }
       if (item.attribute && !table->attributes.Find(item.attribute, &attrib)) {
-        RESP_Error("(SELECT) Table '" + table->name + "' does not contain attribute " + item.attribute);
+        RESP_Error("(SELECT) Table '" + table->name + "' does not contain attribute " +
+                   item.attribute);
         return -1;
       }
     } else if (item.attribute) {
@@ -207,7 +210,8 @@ int ResolveItems(const std::vector<RawItem>& items, DecodedSelect& out) {
 
 }  // namespace
 
-int SELECT_Decode(RequestView req, int offset, Token& current, const DBREC& db, DecodedSelect& out) {
+int SELECT_Decode(RequestView req, int offset, Token& current, const DBREC& db,
+                  DecodedSelect& out) {
   std::string detail;
   int next = REQ_GetToken(offset, req, current, detail);
   if (next < 0) {
@@ -256,7 +260,8 @@ constexpr const char* kOrderBy = "(ORDER BY)";
 
 }  // namespace
 
-int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result, OrderKeys& out) {
+int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result,
+                   OrderKeys& out) {
   std::string detail;
   int next = REQ_GetToken(offset, req, current, detail);
   if (next < 0) {

@@ -46,7 +46,8 @@ struct OrderKeys {
 // Reads an ORDER BY list from the position after its opening token. Returns
 // the position after the token that follows the closing token, with that
 // token in `current`, or -1 after an error response.
-int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result, OrderKeys& out);
+int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result,
+                   OrderKeys& out);
 
 // Reads over an ORDER BY list without resolving its keys (a select whose
 // rows are not produced, such as the subselect of EXISTS).

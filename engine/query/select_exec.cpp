@@ -100,10 +100,11 @@ class SelectRun {
   }
 
   void AddTableColumns(int32_t from) {
-    scope_.Table(from).attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& attribute) {
-      AddColumn(ColumnName(from, attribute), attribute.type, attribute.size,
-                Column{Column::Kind::Value, from, &attribute, -1});
-    });
+    scope_.Table(from).attributes.ForEach(
+        [&](int32_t, const std::string&, const ATTRIBREC& attribute) {
+          AddColumn(ColumnName(from, attribute), attribute.type, attribute.size,
+                    Column{Column::Kind::Value, from, &attribute, -1});
+        });
   }
 
   // The result columns in item order; with slots, every aggregate takes one.
@@ -112,7 +113,8 @@ class SelectRun {
       int32_t function = select_.functions[i];
       int32_t from = select_.from_positions[i];
       int32_t number = select_.attributes[i];
-      if (function != kNoFunction && with_slots && static_cast<int>(aggregates_.size()) == kMaxAggregates) {
+      if (function != kNoFunction && with_slots &&
+          static_cast<int>(aggregates_.size()) == kMaxAggregates) {
         RESP_Error("(SELECT) Too many functions");
         return false;
       }
@@ -122,8 +124,8 @@ class SelectRun {
           return false;
         }
         if (function == kFunctionCount) {
-          AddAggregateColumn("COUNT(*)", DBTK_INTEGER, 4, Column{Column::Kind::Count, -1, nullptr, -1},
-                             with_slots);
+          AddAggregateColumn("COUNT(*)", DBTK_INTEGER, 4,
+                             Column{Column::Kind::Count, -1, nullptr, -1}, with_slots);
         } else if (from == -1) {
           for (int32_t p = 0; p < FromCount(); ++p) AddTableColumns(p);
         } else {
@@ -138,12 +140,13 @@ class SelectRun {
       const ATTRIBREC& attribute = *scope_.Table(from).attributes.Get(number);
       std::string name = ColumnName(from, attribute);
       if (function == kNoFunction) {
-        AddColumn(name, attribute.type, attribute.size, Column{Column::Kind::Value, from, &attribute, -1});
+        AddColumn(name, attribute.type, attribute.size,
+                  Column{Column::Kind::Value, from, &attribute, -1});
       } else {
         bool min = function == kFunctionMin;
-        AddAggregateColumn((min ? "MIN(" : "MAX(") + name + ")", attribute.type, attribute.size,
-                           Column{min ? Column::Kind::Min : Column::Kind::Max, from, &attribute, -1},
-                           with_slots);
+        AddAggregateColumn(
+            (min ? "MIN(" : "MAX(") + name + ")", attribute.type, attribute.size,
+            Column{min ? Column::Kind::Min : Column::Kind::Max, from, &attribute, -1}, with_slots);
       }
     }
     return true;
@@ -172,7 +175,8 @@ class SelectRun {
   }
 
   const uint8_t* CurrentValue(const Column& column) const {
-    return STORE_Data(scope_.Table(column.from).store, CurrentRow(column.from)) + column.attribute->offset;
+    return STORE_Data(scope_.Table(column.from).store, CurrentRow(column.from)) +
+           column.attribute->offset;
   }
 
   // Moves to the next row combination; false after the last one.
@@ -186,7 +190,8 @@ class SelectRun {
 
   // The row limit and the result size limit end the walk with a cut result.
   bool LimitReached() const {
-    return result_.row_count == conn_.max_results || result_.memory_total >= Engine().result_memory_limit;
+    return result_.row_count == conn_.max_results ||
+           result_.memory_total >= Engine().result_memory_limit;
   }
 
   // The reservations of the next row's fill operations would need a block
@@ -242,7 +247,8 @@ class SelectRun {
   int32_t UnrestrictedCount(const TABLEREC& table) const {
     const IDXSORT* index = nullptr;
     table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& attribute) {
-      if (!index && attribute.index_count > 0 && attribute.ordered_index) index = attribute.ordered_index.get();
+      if (!index && attribute.index_count > 0 && attribute.ordered_index)
+        index = attribute.ordered_index.get();
     });
     if (index) return IDXSORT_Count(*index);
     return CountVisibleRows(table.store, scope_.timestamp);
@@ -257,7 +263,8 @@ class SelectRun {
     int32_t aggregate_bytes = 0;
     if (!all_aggregates)
       for (const Column& column : columns_)
-        if (column.kind != Column::Kind::Value) aggregate_bytes += column.attribute ? column.attribute->size : 4;
+        if (column.kind != Column::Kind::Value)
+          aggregate_bytes += column.attribute ? column.attribute->size : 4;
     // A limit of 0 is reached before the first combination.
     if (LimitReached()) {
       Cut();
@@ -302,7 +309,8 @@ class SelectRun {
       return;
     }
     int r = CompareAggregate(column.attribute->type, value, aggregate.value);
-    if ((aggregate.kind == Column::Kind::Min && r < 0) || (aggregate.kind == Column::Kind::Max && r > 0))
+    if ((aggregate.kind == Column::Kind::Min && r < 0) ||
+        (aggregate.kind == Column::Kind::Max && r > 0))
       aggregate.value = value;
   }
 
@@ -332,7 +340,8 @@ class SelectRun {
       int32_t row = list[i];
       int r = CmpAttrib(*column.attribute, store.rows[static_cast<size_t>(choice)],
                         store.rows[static_cast<size_t>(row)]);
-      if ((column.kind == Column::Kind::Min && r > 0) || (column.kind == Column::Kind::Max && r < 0))
+      if ((column.kind == Column::Kind::Min && r > 0) ||
+          (column.kind == Column::Kind::Max && r < 0))
         choice = row;
     }
     return STORE_Data(store, choice) + column.attribute->offset;
@@ -348,7 +357,8 @@ class SelectRun {
         return false;
       }
     }
-    context_ = EvalContext{scope_.tables, scope_.timestamp, scope_.candidates, restricting, &positions_};
+    context_ =
+        EvalContext{scope_.tables, scope_.timestamp, scope_.candidates, restricting, &positions_};
     bool only_count = select_.OnlyCount();
     if (!PrepareCounts(only_count) && !only_count) return true;
 
@@ -471,8 +481,8 @@ int SELECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   RESDATA result;
   RESDATA_Init(result);
   Token current;
-  int next = SELECT_Run(*conn, RequestView{request, length}, 1, current, READ_Timestamp(*conn, *db), *db,
-                        result);
+  int next = SELECT_Run(*conn, RequestView{request, length}, 1, current, READ_Timestamp(*conn, *db),
+                        *db, result);
   if (next < 0) {
     RESDATA_Free(result);
     return 0;

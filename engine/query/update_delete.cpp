@@ -57,7 +57,8 @@ bool OpenTarget(const char* statement, int32_t conn_id, RequestView req, Target&
   }
   t.table = DB_FindTable(*t.db, name);
   if (!t.table) {
-    RESP_Error(std::string(statement) + " Table " + name + " does not exist in database " + t.db->name);
+    RESP_Error(std::string(statement) + " Table " + name + " does not exist in database " +
+               t.db->name);
     return false;
   }
   if (!TXN_NoteTable(t.conn->update_list, *t.table)) {
@@ -150,8 +151,10 @@ bool ChangeRow(const char* statement, TABLEREC& table, int32_t row, int32_t time
   int32_t changed = STORE_Change(store, row, timestamp);
   write(STORE_Data(store, changed));
   if (!UNIQUE_Check(store, changed)) {
-    if (version) std::memcpy(STORE_Data(store, changed), previous.data(), size);
-    else STORE_FreeRow(store, changed);
+    if (version)
+      std::memcpy(STORE_Data(store, changed), previous.data(), size);
+    else
+      STORE_FreeRow(store, changed);
     UNIQUE_AddRow(store, row);
     ORDERED_AddRow(table, row);
     RESP_Error(std::string(statement) + " Unique index violation");
@@ -202,15 +205,16 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
 
   // The assignments, converted once into a scratch image; each changed row
   // takes the assigned attributes' bytes from it.
-  std::vector<uint8_t> values(static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::vector<uint8_t> values(
+      static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
   std::vector<const ATTRIBREC*> assigned;
   std::string detail;
   Token current;
   int offset = REQ_GetToken(t.offset, req, current, detail);
   while (offset >= 0 && current == DBTK_IDENTIFIER) {
     if (static_cast<int>(assigned.size()) == DB_MAXATTRIBS) {
-      RESP_Error(std::string(kStatement) + " Too many attribs (DB_MAXATTRIBS = " +
-                 std::to_string(DB_MAXATTRIBS) + ")");
+      RESP_Error(std::string(kStatement) +
+                 " Too many attribs (DB_MAXATTRIBS = " + std::to_string(DB_MAXATTRIBS) + ")");
       return 0;
     }
     const char* name;
@@ -218,7 +222,8 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     if (offset < 0) break;
     const ATTRIBREC* attribute = table.attributes.Find(name);
     if (!attribute) {
-      RESP_Error(std::string(kStatement) + " Attrib '" + name + "' not found in table '" + table.name + "'");
+      RESP_Error(std::string(kStatement) + " Attrib '" + name + "' not found in table '" +
+                 table.name + "'");
       return 0;
     }
     std::string message;
@@ -242,10 +247,9 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     for (const ATTRIBREC* a : assigned)
       std::memcpy(image + a->offset, values.data() + a->offset, static_cast<size_t>(a->size));
   };
-  int32_t count = ForEachChosenRow(kStatement, "(UPDATA) Subselect with too many results", t, req, offset,
-                                   current, [&](int32_t row) {
-                                     return ChangeRow(kStatement, table, row, t.timestamp, write);
-                                   });
+  int32_t count = ForEachChosenRow(
+      kStatement, "(UPDATA) Subselect with too many results", t, req, offset, current,
+      [&](int32_t row) { return ChangeRow(kStatement, table, row, t.timestamp, write); });
   if (count < 0) return 0;
   return Answer(t, count, request, length);
 }
@@ -258,27 +262,30 @@ int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   TABLEREC& table = *t.table;
 
   // The whole new row, read as INSERT STD reads its values.
-  std::vector<uint8_t> image(static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::vector<uint8_t> image(
+      static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
   std::string message;
   int offset = t.offset;
   table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
-    if (offset >= 0) offset = VALUE_ReadTypedValue(offset, req, a, table.name, image.data(), kStatement, message);
+    if (offset >= 0)
+      offset = VALUE_ReadTypedValue(offset, req, a, table.name, image.data(), kStatement, message);
   });
   if (offset < 0) {
     // A value that is wrong answers its own message; a token or payload that
     // cannot be read answers the statement with the reader's detail.
-    if (message.rfind(kStatement, 0) == 0) RESP_Error(message);
-    else RESP_ErrorDetail(kStatement, message);
+    if (message.rfind(kStatement, 0) == 0)
+      RESP_Error(message);
+    else
+      RESP_ErrorDetail(kStatement, message);
     return 0;
   }
   Token current;
   offset = ReadClauseStart(kStatement, req, offset, current);
   if (offset < 0) return 0;
   auto write = [&](uint8_t* target) { std::memcpy(target, image.data(), image.size()); };
-  int32_t count = ForEachChosenRow(kStatement, "(UPDATA) Subselect with too many results", t, req, offset,
-                                   current, [&](int32_t row) {
-                                     return ChangeRow(kStatement, table, row, t.timestamp, write);
-                                   });
+  int32_t count = ForEachChosenRow(
+      kStatement, "(UPDATA) Subselect with too many results", t, req, offset, current,
+      [&](int32_t row) { return ChangeRow(kStatement, table, row, t.timestamp, write); });
   if (count < 0) return 0;
   return Answer(t, count, request, length);
 }
@@ -291,8 +298,8 @@ int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   Token current;
   int offset = ReadClauseStart(kStatement, req, t.offset, current);
   if (offset < 0) return 0;
-  int32_t count = ForEachChosenRow(kStatement, "(DELETE) Subselect with too many results", t, req, offset, current,
-                                   [&](int32_t row) {
+  int32_t count = ForEachChosenRow(kStatement, "(DELETE) Subselect with too many results", t, req,
+                                   offset, current, [&](int32_t row) {
                                      DeleteRow(*t.table, row, t.timestamp);
                                      return true;
                                    });

@@ -28,7 +28,9 @@ struct SelectScope {
 
   int32_t FromCount() const { return static_cast<int32_t>(tables->size()); }
   TABLEREC& Table(int32_t position) const { return *(*tables)[static_cast<size_t>(position)]; }
-  RowList& Candidates(int32_t position) const { return (*candidates)[static_cast<size_t>(position)]; }
+  RowList& Candidates(int32_t position) const {
+    return (*candidates)[static_cast<size_t>(position)];
+  }
 };
 
 // Compiles the condition that starts after the opening WHERE token into
@@ -90,11 +92,13 @@ void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBRE
                  const RowList& candidates, RowList& out, const uint8_t* value,
                  MatchCounter* counter = nullptr);
 void Filter_Between(const STORE& store, int32_t timestamp, const ATTRIBREC& attribute,
-                    const RowList& candidates, RowList& out, const uint8_t* low, const uint8_t* high);
+                    const RowList& candidates, RowList& out, const uint8_t* low,
+                    const uint8_t* high);
 
 // Decodes and answers an EXISTS subselect from the position after its
 // opening token into `answer` (a row set). Returns the position after the
 // subselect with the token there in `current`, or -1 after an error response.
-int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current, ValNode& answer);
+int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current,
+                  ValNode& answer);
 
 }  // namespace tamrin

@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kWhere = "(WHERE)";
 
-bool IsComparison(Token op) { return op >= DBTK_LT && op <= DBTK_NE; }
+bool IsComparison(Token op) {
+  return op >= DBTK_LT && op <= DBTK_NE;
+}
 
 Token Mirror(Token op) {
   switch (op) {
@@ -36,7 +38,8 @@ Token Mirror(Token op) {
 }
 
 bool IsConstant(const ValNode& node) {
-  return node.kind == NodeKind::Text || node.kind == NodeKind::Integer || node.kind == NodeKind::Float;
+  return node.kind == NodeKind::Text || node.kind == NodeKind::Integer ||
+         node.kind == NodeKind::Float;
 }
 
 FilterValue ConstantValue(const ValNode& node) {
@@ -223,7 +226,8 @@ class Builder {
       if (!table) return FailOffset("(WHERE) Table not found");
       const ATTRIBREC* attribute = FindAttribute(*table, name);
       if (!attribute) return -1;
-      UpperRef* ref = FindOrAddUpper(table, &(*enclosing.candidates)[static_cast<size_t>(q)], q, level);
+      UpperRef* ref =
+          FindOrAddUpper(table, &(*enclosing.candidates)[static_cast<size_t>(q)], q, level);
       if (!ref) return -1;
       ValNode* node = ValNode_Get();
       node->kind = NodeKind::UpperAttribute;
@@ -243,7 +247,8 @@ class Builder {
     return attribute;
   }
 
-  UpperRef* FindOrAddUpper(TABLEREC* table, RowList* candidates, int32_t from_position, int32_t level) {
+  UpperRef* FindOrAddUpper(TABLEREC* table, RowList* candidates, int32_t from_position,
+                           int32_t level) {
     UpperRefTable& refs = *scope_.upper;
     for (int32_t i = 0; i < refs.count; ++i) {
       UpperRef& ref = refs.entries[static_cast<size_t>(i)];
@@ -307,7 +312,8 @@ class Builder {
     int next;
     {
       LevelGuard level(scope_);
-      next = SELECT_Run(*scope_.conn, req_, offset, current, scope_.timestamp, *scope_.db, node->result);
+      next = SELECT_Run(*scope_.conn, req_, offset, current, scope_.timestamp, *scope_.db,
+                        node->result);
     }
     if (next < 0) {
       ValNode_Free(node);
@@ -364,7 +370,8 @@ class Builder {
   // p, or, when AND follows and `below` is a row set restricting p, that row
   // set's rows (the AND would intersect the two anyway).
   const RowList& Source(int32_t p, bool and_follows, const ValNode* below) const {
-    if (and_follows && below && below->kind == NodeKind::RowSet && below->flags.test(static_cast<size_t>(p)))
+    if (and_follows && below && below->kind == NodeKind::RowSet &&
+        below->flags.test(static_cast<size_t>(p)))
       return below->List(p);
     return scope_.Candidates(p);
   }
@@ -434,8 +441,8 @@ class Builder {
         ValNode_Free(node);
         return false;
       }
-      Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *attr.attribute, source, node->List(p),
-                  value.data(), &counter);
+      Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *attr.attribute, source,
+                  node->List(p), value.data(), &counter);
       if (counter.stopped) break;
     }
     Push(node);
@@ -458,9 +465,9 @@ class Builder {
       if (attribute.type != DBTK_CHARACTER)
         return Fail("(WHERE) illegal value for attribute '" + attribute.name + "'");
       if (right->text.size() > static_cast<size_t>(attribute.size - 1))
-        return Fail("(WHERE) string '" + right->text + "' (size " + std::to_string(right->text.size()) +
-                    ") too long for attribute '" + attribute.name + "' (size " +
-                    std::to_string(attribute.size - 1) + ")");
+        return Fail("(WHERE) string '" + right->text + "' (size " +
+                    std::to_string(right->text.size()) + ") too long for attribute '" +
+                    attribute.name + "' (size " + std::to_string(attribute.size - 1) + ")");
       int32_t p = left->from_position;
       ValNode* node = NewRowSet();
       node->Flag(p);
@@ -486,7 +493,8 @@ class Builder {
     // The count must not reach below the operands the stack holds.
     if (stack_.size() < n + 1) return Fail("(WHERE) operands for IN-operator missing");
     ValNode* left = stack_[stack_.size() - 1 - n];
-    if (left->kind == NodeKind::UpperAttribute) return Fail("(WHERE) Invalid usage of non-local attribute");
+    if (left->kind == NodeKind::UpperAttribute)
+      return Fail("(WHERE) Invalid usage of non-local attribute");
     if (left->kind != NodeKind::Attribute) return Fail("(WHERE) IN-left-operand not an attribute");
     const ATTRIBREC& attribute = *left->attribute;
     int32_t p = left->from_position;
@@ -502,7 +510,8 @@ class Builder {
       if (IsConstant(*v)) {
         if (!WHERE_CheckValue(attribute, ConstantValue(*v), false, value)) return false;
         result->Flag(p);
-        Filter_Rows(DBTK_EQ, store, scope_.timestamp, attribute, source, result->List(p), value.data());
+        Filter_Rows(DBTK_EQ, store, scope_.timestamp, attribute, source, result->List(p),
+                    value.data());
       } else if (v->kind == NodeKind::RowSet && v->subselect) {
         if (n != 1) return Fail("(WHERE) IN-subselect with more than one argument");
         const RESDATA& sub = v->result;
@@ -515,8 +524,8 @@ class Builder {
           if (cell.kind != Kind::Text && cell.kind != Kind::Integer && cell.kind != Kind::Float)
             return Fail("(WHERE) invalid operands for IN-operator");
           if (!WHERE_CheckValue(attribute, cell, false, value)) return false;
-          Filter_Rows(DBTK_EQ, store, scope_.timestamp, attribute, source, result->List(p), value.data(),
-                      &counter);
+          Filter_Rows(DBTK_EQ, store, scope_.timestamp, attribute, source, result->List(p),
+                      value.data(), &counter);
           if (counter.stopped) break;
         }
       } else {
@@ -564,8 +573,9 @@ class Builder {
     int32_t p = attr->from_position;
     ValNode* node = NewRowSet();
     node->Flag(p);
-    Filter_Between(scope_.Table(p).store, scope_.timestamp, attribute, Source(p, and_follows, Top()),
-                   node->List(p), low_value.data(), high_value.data());
+    Filter_Between(scope_.Table(p).store, scope_.timestamp, attribute,
+                   Source(p, and_follows, Top()), node->List(p), low_value.data(),
+                   high_value.data());
     Push(node);
     return true;
   }

@@ -54,13 +54,15 @@ const UNIQUEIDX* SingleAttributeIndex(const STORE& store, const ATTRIBREC& attri
 }
 
 bool ValidRow(const STORE& store, int32_t row) {
-  return row >= 0 && static_cast<size_t>(row) < store.rows.size() && store.rows[static_cast<size_t>(row)].data;
+  return row >= 0 && static_cast<size_t>(row) < store.rows.size() &&
+         store.rows[static_cast<size_t>(row)].data;
 }
 
 }  // namespace
 
 void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBREC& attribute,
-                 const RowList& candidates, RowList& out, const uint8_t* value, MatchCounter* counter) {
+                 const RowList& candidates, RowList& out, const uint8_t* value,
+                 MatchCounter* counter) {
   Appender append(out, counter);
   for (int32_t candidate : candidates.items) {
     if (candidate != kAllRows) {
@@ -93,17 +95,20 @@ void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBRE
     }
     int32_t scan = STORE_Rewind(store);
     for (int32_t row; (row = STORE_NextRow(store, scan, timestamp)) != -1;)
-      if (CmpValues(op, attribute.type, STORE_Data(store, row) + attribute.offset, value) && !append.Add(row))
+      if (CmpValues(op, attribute.type, STORE_Data(store, row) + attribute.offset, value) &&
+          !append.Add(row))
         return;
     return;
   }
 }
 
 void Filter_Between(const STORE& store, int32_t timestamp, const ATTRIBREC& attribute,
-                    const RowList& candidates, RowList& out, const uint8_t* low, const uint8_t* high) {
+                    const RowList& candidates, RowList& out, const uint8_t* low,
+                    const uint8_t* high) {
   auto within = [&](int32_t row) {
     const uint8_t* v = STORE_Data(store, row) + attribute.offset;
-    return CmpValues(DBTK_GE, attribute.type, v, low) && CmpValues(DBTK_LE, attribute.type, v, high);
+    return CmpValues(DBTK_GE, attribute.type, v, low) &&
+           CmpValues(DBTK_LE, attribute.type, v, high);
   };
   for (int32_t candidate : candidates.items) {
     if (candidate != kAllRows) {
@@ -164,8 +169,10 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
     }
   }
   for (int32_t p = 0; p < from_count; ++p) {
-    const RowList& list = rows && rows->flags.test(static_cast<size_t>(p)) ? rows->List(p) : scope.Candidates(p);
-    bool any = IsUnexpanded(list) ? HasVisibleRow(scope.Table(p).store, scope.timestamp) : !list.empty();
+    const RowList& list =
+        rows && rows->flags.test(static_cast<size_t>(p)) ? rows->List(p) : scope.Candidates(p);
+    bool any =
+        IsUnexpanded(list) ? HasVisibleRow(scope.Table(p).store, scope.timestamp) : !list.empty();
     if (!any) return 0;
   }
   return 1;
@@ -173,15 +180,17 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
 
 }  // namespace
 
-int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current, ValNode& answer) {
+int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current,
+                  ValNode& answer) {
   DecodedSelect select;
   int next = SELECT_Decode(req, offset, current, *enclosing.db, select);
   if (next < 0) return -1;
   std::vector<RowList> candidates(select.tables.size());
   for (RowList& list : candidates) list.Add(kAllRows);
   UpperRefTable upper;
-  SelectScope scope{enclosing.conn, enclosing.db, enclosing.timestamp, &select.tables, &select.aliases,
-                    &candidates, &upper};
+  SelectScope scope{enclosing.conn, enclosing.db,    enclosing.timestamp,
+                    &select.tables, &select.aliases, &candidates,
+                    &upper};
   Expression expression;
   if (current == DBTK_WHERE) {
     next = Build_ValExpr(req, next, current, scope, expression.nodes);

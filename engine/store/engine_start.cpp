@@ -93,22 +93,24 @@ std::vector<uint8_t> ConnectRequest(const std::string& db_name) {
   return r;
 }
 
-// The log only ever records the requests that change rows. Anything else in
-// it is damage: run as a request it could end the process, drop the database
-// or switch the replay to another database.
+// The log only ever records the requests that change rows. Any other
+// statement in it is damage: run, it could switch the replay to another
+// database, end its transaction, save and delete the log half-way or change
+// the catalog. A byte that names no statement is answered with an error
+// and passed over by the dispatcher, as at any other time.
+constexpr uint8_t kNotInRedoLogs[] = {
+    CMD_CONNECT,        CMD_DISCONNECT,   CMD_CREATEDATABASE, CMD_DROPDATABASE,
+    CMD_CREATETABLE,    CMD_DROPTABLE,    CMD_CREATEINDEX,    CMD_CREATEUNIQUEINDEX,
+    CMD_DROPINDEX,      CMD_SELECT,       CMD_BEGIN,          CMD_END,
+    CMD_ABORT,          CMD_DECLARE,      CMD_FETCH,          CMD_CLOSE,
+    CMD_SETTABLE,       CMD_SAVEDATABASE, CMD_SHOW,           CMD_MAX,
+    CMD_SETTABLESECURE, CMD_STOPDATABASE, CMD_SETDATABASE,
+};
+
 bool IsRedoRecordCommand(uint8_t command) {
-  switch (command) {
-    case CMD_INSERT:
-    case CMD_INSERTSTD:
-    case CMD_INSERTLOAD:
-    case CMD_UPDATE:
-    case CMD_UPDATESTD:
-    case CMD_DELETE:
-    case CMD_DELETESTD:
-      return true;
-    default:
-      return false;
-  }
+  for (uint8_t refused : kNotInRedoLogs)
+    if (command == refused) return false;
+  return true;
 }
 
 [[noreturn]] void ReplayFailed(const std::string& path) {

@@ -95,12 +95,9 @@ class IndexFileLoader {
     std::optional<std::vector<uint8_t>> bytes = host::ReadWholeFile(path_);
     if (!bytes) return false;
     FileReader in(*bytes);
-    if (!in.Take("##", 2))
-      return Warn(
-          "(TAMRIN) Warning: Index-file '%s' unexpected end of file (##-header missing)!\n");
+    if (!in.Take("##", 2)) return Warn("unexpected end of file (##-header missing)");
     int32_t n = 0;
-    if (!in.Int(n))
-      return Warn("(TAMRIN) Warning: Index-file '%s' unexpected end of file (row-size missing)!\n");
+    if (!in.Int(n)) return Warn("unexpected end of file (row-size missing)");
     if (static_cast<size_t>(n) != file_rows_.size() || n < 0) {
       DB_Error("(TAMRIN) Warning: Index-file '%s' lists %d rows, the data-file holds %d!\n",
                path_.c_str(), n, static_cast<int32_t>(file_rows_.size()));
@@ -114,18 +111,16 @@ class IndexFileLoader {
   }
 
  private:
-  bool Warn(const char* format) {
-    DB_Error(format, path_.c_str());
+  // "(TAMRIN) Warning: Index-file '<path>' <what>!"
+  bool Warn(const char* what) {
+    DB_Error("(TAMRIN) Warning: Index-file '%s' %s!\n", path_.c_str(), what);
     return false;
   }
 
   bool LoadSection(FileReader& in, ATTRIBREC& a) {
-    if (!in.Take("#", 1))
-      return Warn("(TAMRIN) Warning: Index-file '%s' unexpected end of file (#-header missing)!\n");
+    if (!in.Take("#", 1)) return Warn("unexpected end of file (#-header missing)");
     int32_t name_size = 0;
-    if (!in.Int(name_size))
-      return Warn(
-          "(TAMRIN) Warning: Index-file '%s' unexpected end of file (name-size missing)!\n");
+    if (!in.Int(name_size)) return Warn("unexpected end of file (name-size missing)");
     if (name_size < 0 || name_size >= kNameSizeLimit) {
       DB_Error("(TAMRIN) Warning: Index-file '%s' invalid name-size (%d)!\n", path_.c_str(),
                name_size);

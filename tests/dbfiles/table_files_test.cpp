@@ -365,17 +365,9 @@ TEST_F(TableFilesTest, SaveInsideATransactionWritesTheCommittedRows) {
   MakeTable();
   Ok(kConn, "BEGIN");
   Ok(kConn, "INSERT INTO TB VALUES (4, 'Ab')");
-  // The open transaction deletes (1, Cy) as DELETE does: delete timestamp
-  // set, the row out of the indexes.
-  TABLEREC& t = Table("TB");
-  int32_t scan = STORE_Rewind(t.store);
-  int32_t victim = -1;
-  for (int32_t r = STORE_NextRow(t.store, scan, -1); r != -1; r = STORE_NextRow(t.store, scan, -1))
-    if (RowText(t, r) == "1|Cy") victim = r;
-  ASSERT_NE(victim, -1);
-  t.store.rows[static_cast<size_t>(victim)].delete_ts = CONN_Find(kConn)->transaction_ts;
-  UNIQUE_RemoveRow(t.store, victim);
-  ORDERED_RemoveRow(t, victim);
+  EXPECT_EQ(Sql(kConn, "DELETE FROM TB WHERE ID = 1"), (Bytes{'3', 1, 0, 0, 0}));
+  // The ordered index on NAME now holds the new value Zz, not Al.
+  EXPECT_EQ(Sql(kConn, "UPDATE TB SET NAME = 'Zz' WHERE ID = 2"), (Bytes{'3', 1, 0, 0, 0}));
 
   Ok(kConn, "SAVE DATABASE");
   EXPECT_EQ(errors_.text(), "");

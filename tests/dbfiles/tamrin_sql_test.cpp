@@ -105,28 +105,67 @@ TEST_F(TamrinSqlTest, CommittedChangesOfSecureTablesSurviveAKill) {
         "SET TABLE TS STATIC\n"
         "BEGIN\n"
         "INSERT INTO TB VALUES (1, 'Anna')\n"
+        "INSERT INTO TB VALUES (3, 'Cora')\n"
         "INSERT INTO TS VALUES (1, 'Anna')\n"
         "END\n"
         "BEGIN\n"
+        "UPDATE TB SET NAME = 'Anne' WHERE ID = 1\n"
+        "DELETE FROM TB WHERE ID = 3\n"
+        "END\n"
+        "BEGIN\n"
         "INSERT INTO TB VALUES (2, 'Open')\n");
-    ASSERT_TRUE(p.WaitForOutput("successfully executed", 10)) << p.out << p.err;
+    ASSERT_TRUE(p.WaitForOutput("successfully executed", 12)) << p.out << p.err;
+    ASSERT_TRUE(p.WaitForOutput("successfully evaluated 1 items", 2)) << p.out << p.err;
     p.Kill();
     EXPECT_EQ(p.Wait(), kKilled);
   }
   // Only the committed change of the secure table is in the log.
-  EXPECT_EQ(ReadBytes(RedoLog()), RedoRecord(Request("INSERT INTO TB VALUES (1, 'Anna')")));
+  EXPECT_EQ(ReadBytes(RedoLog()),
+            FileBytes()
+                .Raw(RedoRecord(Request("INSERT INTO TB VALUES (1, 'Anna')")))
+                .Raw(RedoRecord(Request("INSERT INTO TB VALUES (3, 'Cora')")))
+                .Raw(RedoRecord(Request("UPDATE TB SET NAME = 'Anne' WHERE ID = 1")))
+                .Raw(RedoRecord(Request("DELETE FROM TB WHERE ID = 3")))
+                .bytes());
   EXPECT_EQ(ReadBytes(DbDir() + "/TB.dat"), FileBytes().Text("##").Int(kRowSize).bytes());
 
   std::string out, err;
   EXPECT_EQ(Run("SELECT * FROM TB\n", &out, &err), 1);
-  EXPECT_EQ(out, "ID, NAME\n1, Anna\nsql-command successfully evaluated 1 items\n");
+  EXPECT_EQ(out, "ID, NAME\n1, Anne\nsql-command successfully evaluated 1 items\n");
   EXPECT_EQ(err, kBanner);
   // The replay saved the table and deleted the log.
   EXPECT_FALSE(fs::exists(RedoLog()));
   EXPECT_EQ(ReadBytes(DbDir() + "/TB.dat"),
-            FileBytes().Text("##").Int(kRowSize).Raw(Row(1, "Anna")).bytes());
+            FileBytes().Text("##").Int(kRowSize).Raw(Row(1, "Anne")).bytes());
   // The static table that is not secure lost its change with the process.
   EXPECT_EQ(ReadBytes(DbDir() + "/TS.dat"), FileBytes().Text("##").Int(kRowSize).bytes());
+}
+
+TEST_F(TamrinSqlTest, AnInterruptOrTerminationSavesTheStaticTables) {
+  struct Case {
+    int signal_number;
+    std::string message;
+  } cases[] = {
+      {SIGINT, ""},
+      {SIGTERM, "(RORAVIVE) Abnormal termination\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    fs::remove_all(tmp_.path() + "/ENG.dat");
+    ToolProcess p({"ENG", "DB"}, tmp_.path());
+    p.Send(
+        "CREATE TABLE TB (ID INTEGER, NAME CHARACTER(10))\n"
+        "SET TABLE TB STATIC\n"
+        "BEGIN\n"
+        "INSERT INTO TB VALUES (1, 'Anna')\n"
+        "END\n");
+    ASSERT_TRUE(p.WaitForOutput("successfully executed", 5)) << p.out << p.err;
+    p.Signal(c.signal_number);
+    EXPECT_EQ(p.Wait(), 1);
+    EXPECT_EQ(p.err, kBanner + c.message);
+    EXPECT_EQ(ReadBytes(DbDir() + "/TB.dat"),
+              FileBytes().Text("##").Int(kRowSize).Raw(Row(1, "Anna")).bytes());
+  }
 }
 
 TEST_F(TamrinSqlTest, EmptyRedoLogIsReportedAndTheStartGoesOn) {
@@ -152,11 +191,11 @@ TEST_F(TamrinSqlTest, RedoLogThatCannotBeExecutedEndsTheStart) {
       {"length cut short", FileBytes().Raw(good).Text("\x05\x00", 2).bytes()},
       {"empty record", FileBytes().Raw(good).Int(0).bytes()},
       {"record that fails", RedoRecord(Request("INSERT INTO NOPE VALUES (1)"))},
-      {"request that changes no rows",
-       FileBytes().Raw(good).Raw(RedoRecord(Bytes{CMD_DROPDATABASE})).bytes()},
-      {"request that ends the process",
-       FileBytes().Raw(good).Raw(RedoRecord(Bytes{CMD_STOPDATABASE})).bytes()},
-      {"query", FileBytes().Raw(RedoRecord(Request("SELECT * FROM TB"))).bytes()},
+      // Statements a log never holds: run, they would end the replay's
+      // transaction or save and delete the log half-way.
+      {"a commit", FileBytes().Raw(good).Raw(RedoRecord(Bytes{CMD_END})).bytes()},
+      {"a save", FileBytes().Raw(good).Raw(RedoRecord(Bytes{CMD_SAVEDATABASE})).bytes()},
+      {"a query", RedoRecord(Request("SELECT * FROM TB"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -90,7 +90,8 @@ class ToolProcess {
     return true;
   }
 
-  void Kill() { kill(pid_, SIGKILL); }
+  void Kill() { Signal(SIGKILL); }
+  void Signal(int signal_number) { kill(pid_, signal_number); }
 
   // Closes the input, reads everything and waits for the end: the exit
   // status, or 128 + the signal that ended it; -1 after the timeout.

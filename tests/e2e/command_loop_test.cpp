@@ -15,8 +15,9 @@ const std::string kHelp =
     "(f)ind,(l)ist,(g)eneric search\n"
     "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
     "\n";
-// What a fresh start prints before the first prompt.
-const std::string kStart = kBanner + kHelp;
+// What a fresh start prints before the first prompt: the status line of the
+// empty directory comes before the help.
+const std::string kStart = kBanner + "0 entries\n" + kHelp;
 const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
 
 // Every run ends with status 1: the engine's at-exit handler ends the process.

@@ -48,13 +48,20 @@ class EngineStartTest : public ::testing::Test {
 };
 
 TEST_F(EngineStartTest, EmptyEngineNameCreatesTheDatabaseInMemoryOnly) {
-  ASSERT_EQ(Tamrin1_Init("", "TELVANA"), 1) << errors_.text();
-  EXPECT_EQ(errors_.text(), kBanner);
-  ASSERT_EQ(DatabaseNames(), std::vector<std::string>{"TELVANA"});
-  EXPECT_EQ(Engine().databases[0]->timestamp, 0);
-  EXPECT_FALSE(Engine().replay_mode);
-  EXPECT_GE(Engine().result_memory_limit, 8 * 1024 * 1024);
-  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+  // The real start registers the at-exit handler, so it runs in a child
+  // process whose normal end then turns into status 1.
+  EXPECT_EXIT(
+      {
+        if (Tamrin1_Init("", "TELVANA") != 1) std::_Exit(10);
+        if (errors_.text() != kBanner) std::_Exit(11);
+        if (DatabaseNames() != std::vector<std::string>{"TELVANA"}) std::_Exit(12);
+        if (Engine().databases[0]->timestamp != 0) std::_Exit(13);
+        if (Engine().replay_mode) std::_Exit(14);
+        if (Engine().result_memory_limit < 8 * 1024 * 1024) std::_Exit(15);
+        if (!fs::is_empty(tmp_.path())) std::_Exit(16);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(EngineStartTest, SecondStartForAnExistingDatabaseCreatesNothing) {

@@ -1,8 +1,9 @@
 // DECLARE, FETCH and CLOSE: cursor slots of a connection inside a transaction.
+#include "engine/query/cursors.h"
+
 #include <string>
 #include <vector>
 
-#include "engine/query/cursors.h"
 #include "tests/query/query_fixture.h"
 
 namespace query_test {
@@ -51,7 +52,8 @@ TEST_F(CursorsTest, SlotsNamesAndCount) {
   EXPECT_EQ(Sql("DECLARE C1 CURSOR FOR SELECT * FROM TELNR").error,
             "(DECLARE) Cursor 'C1' already in use for Conn_Id 1\n");
   for (int i = 2; i <= 20; ++i)
-    ASSERT_EQ(Sql("DECLARE C" + std::to_string(i) + " CURSOR FOR SELECT * FROM TELNR").status, '3') << i;
+    ASSERT_EQ(Sql("DECLARE C" + std::to_string(i) + " CURSOR FOR SELECT * FROM TELNR").status, '3')
+        << i;
   EXPECT_EQ(Conn().open_cursor_count, 20);
   EXPECT_EQ(Sql("DECLARE C21 CURSOR FOR SELECT * FROM TELNR").error,
             "(DECLARE) Too many open cursors for Conn_Id 1 (DB_MAXCURSORS = 20)\n");
@@ -79,7 +81,8 @@ TEST_F(CursorsTest, CloseAllEndsEveryCursor) {
 }
 
 TEST_F(CursorsTest, AFailedQueryKeepsTheSlot) {
-  EXPECT_EQ(Sql("DECLARE C1 CURSOR FOR SELECT NOPE FROM TELNR").error, "(SELECT) Attribute NOPE not found");
+  EXPECT_EQ(Sql("DECLARE C1 CURSOR FOR SELECT NOPE FROM TELNR").error,
+            "(SELECT) Attribute NOPE not found");
   EXPECT_EQ(Conn().open_cursor_count, 1);
   EXPECT_EQ(Sql("DECLARE C1 CURSOR FOR SELECT * FROM TELNR").error,
             "(DECLARE) Cursor 'C1' already in use for Conn_Id 1\n");
@@ -108,9 +111,11 @@ TEST_F(CursorsTest, Refusals) {
   } syntax[] = {
       {{'N'}, "(DECLARE) cursor-name is missing\n"},
       {RequestBuilder('N').Int('d', 1).bytes(),
-       "(DECLARE) cursor-name is missing\nSyntax error: <identifier value> expected (found <integer value>)"},
+       "(DECLARE) cursor-name is missing\nSyntax error: <identifier value> expected (found "
+       "<integer value>)"},
       {{'O', '%'}, "(FETCH) cursor-name is missing\n"},
-      {{'O', 'a', 9, 0}, "(FETCH) cursor-name is missing\nSyntax error: <name> expected (unexpected end of squery)"},
+      {{'O', 'a', 9, 0},
+       "(FETCH) cursor-name is missing\nSyntax error: <name> expected (unexpected end of squery)"},
       {{'P'}, "(CLOSE) cursor-name is missing\n"},
   };
   for (const Syntax& c : syntax) EXPECT_EQ(Raw(c.request).error, c.message);

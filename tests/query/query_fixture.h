@@ -57,8 +57,8 @@ struct Column {
 // A decoded response.
 struct Response {
   uint8_t status = 0;
-  std::string error;   // status '0'
-  int32_t count = 0;   // status '3'
+  std::string error;  // status '0'
+  int32_t count = 0;  // status '3'
   std::vector<Column> columns;
   std::vector<std::vector<Bytes>> rows;  // cell payloads as sent
 
@@ -82,11 +82,12 @@ class QueryTest : public test_support::EngineFixture {
   tamrin::DBREC& Db() const { return *tamrin::Engine().databases[0]; }
   tamrin::CONNREC& Conn() const { return *tamrin::CONN_Find(1); }
 
-  tamrin::TABLEREC& AddTable(const std::string& name, std::initializer_list<test_support::AttribSpec> attributes) {
+  tamrin::TABLEREC& AddTable(const std::string& name,
+                             std::initializer_list<test_support::AttribSpec> attributes) {
     return test_support::AddTable(Db(), name, attributes);
   }
-  void AddIndex(tamrin::TABLEREC& table, const std::string& name, std::initializer_list<const char*> attributes,
-                bool unique) {
+  void AddIndex(tamrin::TABLEREC& table, const std::string& name,
+                std::initializer_list<const char*> attributes, bool unique) {
     test_support::AddIndex(Db(), table, name, attributes, unique);
   }
 

@@ -26,7 +26,8 @@ Bytes ReadPayload(const Bytes& b, size_t& at) {
   if (at + 2 <= b.size()) std::memcpy(&n, b.data() + at, 2);
   at += 2;
   Bytes out;
-  if (n > 0 && at + static_cast<size_t>(n) <= b.size()) out.assign(b.begin() + at, b.begin() + at + n);
+  if (n > 0 && at + static_cast<size_t>(n) <= b.size())
+    out.assign(b.begin() + at, b.begin() + at + n);
   at += static_cast<size_t>(n > 0 ? n : 0);
   return out;
 }
@@ -171,7 +172,8 @@ int32_t QueryTest::Insert(TABLEREC& table, const std::vector<Val>& values) {
 std::vector<int32_t> QueryTest::VisibleRows(const TABLEREC& table) const {
   std::vector<int32_t> rows;
   int32_t scan = STORE_Rewind(table.store);
-  for (int32_t r; (r = STORE_NextRow(table.store, scan, Db().timestamp + 1)) != -1;) rows.push_back(r);
+  for (int32_t r; (r = STORE_NextRow(table.store, scan, Db().timestamp + 1)) != -1;)
+    rows.push_back(r);
   return rows;
 }
 
@@ -213,7 +215,9 @@ TABLEREC& QueryTest::MakeTelnr() {
   return t;
 }
 
-void QueryTest::OpenTransaction() { Conn().transaction_ts = Db().timestamp + 1; }
+void QueryTest::OpenTransaction() {
+  Conn().transaction_ts = Db().timestamp + 1;
+}
 
 TEST(QueryFixture, DecodesAResultSet) {
   Bytes bytes{'2'};

@@ -24,13 +24,26 @@ using namespace tamrin;
 // --- the condition tree ------------------------------------------------------
 
 struct Cond {
-  enum class Kind { Compare, Like, In, Between, Join, And, Or, Not, InSub, EqSub, Exists, NotExistsPlain };
+  enum class Kind {
+    Compare,
+    Like,
+    In,
+    Between,
+    Join,
+    And,
+    Or,
+    Not,
+    InSub,
+    EqSub,
+    Exists,
+    NotExistsPlain
+  };
   Kind kind;
-  int entry = 0;        // FROM entry of the attribute (0: A, 1: B)
-  std::string attr;     // attribute name
+  int entry = 0;     // FROM entry of the attribute (0: A, 1: B)
+  std::string attr;  // attribute name
   Token op = 'R';
   std::vector<int> ints;  // constants (integers)
-  std::string text;     // constant text
+  std::string text;       // constant text
   bool text_value = false;
   int entry2 = 1;
   std::string attr2;
@@ -59,7 +72,9 @@ const char* OpText(Token op) {
   }
 }
 
-const char* Alias(int entry) { return entry == 0 ? "A" : "B"; }
+const char* Alias(int entry) {
+  return entry == 0 ? "A" : "B";
+}
 
 std::string CondSql(const Cond& c) {
   std::string a = std::string(Alias(c.entry)) + "." + c.attr;
@@ -87,7 +102,8 @@ std::string CondSql(const Cond& c) {
     case Cond::Kind::InSub:
       return a + " IN (SELECT NN FROM SUBT WHERE KK = " + std::to_string(c.ints[0]) + ")";
     case Cond::Kind::EqSub:
-      return a + " " + OpText(c.op) + " (SELECT NN FROM SUBT WHERE KK = " + std::to_string(c.ints[0]) + ")";
+      return a + " " + OpText(c.op) +
+             " (SELECT NN FROM SUBT WHERE KK = " + std::to_string(c.ints[0]) + ")";
     case Cond::Kind::Exists:
       return std::string("EXISTS (SELECT * FROM SUBT S WHERE S.NN ") + OpText(c.op) + " " + a + ")";
     case Cond::Kind::NotExistsPlain:
@@ -102,17 +118,20 @@ using List = std::vector<int32_t>;
 
 struct MNode {
   bool rowset = false;
-  std::map<int, List> lists;  // flagged FROM positions
-  const Cond* cond = nullptr;   // per-row: the condition (an atom, AND, OR or NOT)
+  std::map<int, List> lists;   // flagged FROM positions
+  const Cond* cond = nullptr;  // per-row: the condition (an atom, AND, OR or NOT)
   std::vector<std::shared_ptr<MNode>> children;
 };
 using MPtr = std::shared_ptr<MNode>;
 
-bool Contains(const List& l, int32_t v) { return std::find(l.begin(), l.end(), v) != l.end(); }
+bool Contains(const List& l, int32_t v) {
+  return std::find(l.begin(), l.end(), v) != l.end();
+}
 
 class Model {
  public:
-  Model(std::vector<Table> tables, int32_t ts, const TABLEREC& sub) : tables_(std::move(tables)), ts_(ts), sub_(sub) {
+  Model(std::vector<Table> tables, int32_t ts, const TABLEREC& sub)
+      : tables_(std::move(tables)), ts_(ts), sub_(sub) {
     for (const Table& t : tables_) {
       List rows;
       int32_t scan = STORE_Rewind(t.rec->store);
@@ -125,11 +144,13 @@ class Model {
     return *tables_[static_cast<size_t>(entry)].rec->attributes.Find(name);
   }
   const uint8_t* Value(int entry, const std::string& name, int32_t row) const {
-    return STORE_Data(tables_[static_cast<size_t>(entry)].rec->store, row) + Attr(entry, name).offset;
+    return STORE_Data(tables_[static_cast<size_t>(entry)].rec->store, row) +
+           Attr(entry, name).offset;
   }
 
   // The value a constant becomes for the attribute (CHARACTER unpadded).
-  std::vector<uint8_t> Constant(const ATTRIBREC& a, int v, const std::string& text, bool is_text) const {
+  std::vector<uint8_t> Constant(const ATTRIBREC& a, int v, const std::string& text,
+                                bool is_text) const {
     std::vector<uint8_t> out;
     if (is_text) {
       out.assign(text.begin(), text.end());
@@ -149,7 +170,8 @@ class Model {
     return out;
   }
 
-  List Filter(const List& source, int entry, const std::string& attr, Token op, const std::vector<uint8_t>& v) const {
+  List Filter(const List& source, int entry, const std::string& attr, Token op,
+              const std::vector<uint8_t>& v) const {
     List out;
     const ATTRIBREC& a = Attr(entry, attr);
     for (int32_t r : source)
@@ -205,13 +227,15 @@ class Model {
         const ATTRIBREC& a = Attr(c.entry, c.attr);
         Token op = c.kind == Cond::Kind::Like ? 'V' : c.op;
         return RowSet(c.entry, Filter(source(c.entry), c.entry, c.attr, op,
-                                      Constant(a, c.ints.empty() ? 0 : c.ints[0], c.text, c.text_value || op == 'V')));
+                                      Constant(a, c.ints.empty() ? 0 : c.ints[0], c.text,
+                                               c.text_value || op == 'V')));
       }
       case Cond::Kind::In: {
         const ATTRIBREC& a = Attr(c.entry, c.attr);
         List out;
         for (size_t i = c.ints.size(); i-- > 0;) {
-          List part = Filter(source(c.entry), c.entry, c.attr, 'R', Constant(a, c.ints[i], "", false));
+          List part =
+              Filter(source(c.entry), c.entry, c.attr, 'R', Constant(a, c.ints[i], "", false));
           out.insert(out.end(), part.begin(), part.end());
         }
         return RowSet(c.entry, out);
@@ -222,7 +246,8 @@ class Model {
         auto lo = Constant(a, c.ints[0], "", false), hi = Constant(a, c.ints[1], "", false);
         for (int32_t r : source(c.entry)) {
           const uint8_t* v = Value(c.entry, c.attr, r);
-          if (CmpValues('Q', a.type, v, lo.data()) && CmpValues('P', a.type, v, hi.data())) out.push_back(r);
+          if (CmpValues('Q', a.type, v, lo.data()) && CmpValues('P', a.type, v, hi.data()))
+            out.push_back(r);
         }
         return RowSet(c.entry, out);
       }
@@ -248,7 +273,7 @@ class Model {
           for (int32_t s; !found && (s = STORE_NextRow(sub_.store, scan, ts_)) != -1;) {
             int32_t left_value = LoadInt32(STORE_Data(sub_.store, s) + nn.offset);
             int32_t right_value = a.type == DBTK_SMALLINT ? LoadInt16(Value(c.entry, c.attr, r))
-                                                           : LoadInt32(Value(c.entry, c.attr, r));
+                                                          : LoadInt32(Value(c.entry, c.attr, r));
             found = CmpIntValues(c.op, left_value, right_value);
           }
           if (found) out.push_back(r);
@@ -322,7 +347,9 @@ class Model {
   bool Eval(const MNode& n, const std::vector<int32_t>& current) const {
     if (n.rowset) {
       for (const auto& [p, list] : n.lists)
-        if (p < static_cast<int>(current.size()) && !Contains(list, current[static_cast<size_t>(p)])) return false;
+        if (p < static_cast<int>(current.size()) &&
+            !Contains(list, current[static_cast<size_t>(p)]))
+          return false;
       return true;
     }
     const Cond& c = *n.cond;
@@ -344,9 +371,12 @@ class Model {
           return LoadDouble(p);
         };
         if (a.type == DBTK_CHARACTER)
-          return CmpStringValues(c.op, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y));
-        if ((a.type == DBTK_SMALLINT || a.type == DBTK_INTEGER) && (b.type == DBTK_SMALLINT || b.type == DBTK_INTEGER))
-          return CmpIntValues(c.op, static_cast<int32_t>(number(a, x)), static_cast<int32_t>(number(b, y)));
+          return CmpStringValues(c.op, reinterpret_cast<const char*>(x),
+                                 reinterpret_cast<const char*>(y));
+        if ((a.type == DBTK_SMALLINT || a.type == DBTK_INTEGER) &&
+            (b.type == DBTK_SMALLINT || b.type == DBTK_INTEGER))
+          return CmpIntValues(c.op, static_cast<int32_t>(number(a, x)),
+                              static_cast<int32_t>(number(b, y)));
         return CmpDoubleValues(c.op, number(a, x), number(b, y));
       }
       default:
@@ -374,21 +404,26 @@ class RandomSelectTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
-    t1_ = &AddTable("T1", {{"AA", DBTK_INTEGER}, {"BB", DBTK_CHARACTER, 4}, {"CC", DBTK_FLOAT}, {"DD", DBTK_SMALLINT}});
+    t1_ = &AddTable("T1", {{"AA", DBTK_INTEGER},
+                           {"BB", DBTK_CHARACTER, 4},
+                           {"CC", DBTK_FLOAT},
+                           {"DD", DBTK_SMALLINT}});
     t2_ = &AddTable("T2", {{"AA", DBTK_INTEGER}, {"EE", DBTK_CHARACTER, 6}});
     sub_ = &AddTable("SUBT", {{"KK", DBTK_INTEGER}, {"NN", DBTK_INTEGER}});
   }
 
   void Fill(std::mt19937& rng) {
     const char* texts[] = {"a", "ab", "b", "", "ba", "a b"};
-    int n1 = static_cast<int>(rng() % 8), n2 = static_cast<int>(rng() % 5), n3 = static_cast<int>(rng() % 6);
+    int n1 = static_cast<int>(rng() % 8), n2 = static_cast<int>(rng() % 5),
+        n3 = static_cast<int>(rng() % 6);
     // Small domains give duplicates; -2147483647 and -32768 are the null values.
     auto small = [&]() { return rng() % 7 == 0 ? -2147483647 : static_cast<int>(rng() % 4); };
     for (int i = 0; i < n1; ++i)
       Insert(*t1_, {small(), texts[rng() % 6], static_cast<double>(rng() % 3) + 0.5,
                     rng() % 6 == 0 ? -32768 : static_cast<int>(rng() % 3)});
     for (int i = 0; i < n2; ++i) Insert(*t2_, {small(), texts[rng() % 6]});
-    for (int i = 0; i < n3; ++i) Insert(*sub_, {static_cast<int>(rng() % 2), static_cast<int>(rng() % 4)});
+    for (int i = 0; i < n3; ++i)
+      Insert(*sub_, {static_cast<int>(rng() % 2), static_cast<int>(rng() % 4)});
   }
 
   std::unique_ptr<Cond> Atom(std::mt19937& rng, int entries) {
@@ -485,7 +520,8 @@ class RandomSelectTest : public QueryTest {
   Bytes Cell(int entry, const ATTRIBREC& a, int32_t row) {
     const TABLEREC& t = entry == 0 ? *t1_ : *t2_;
     const uint8_t* p = STORE_Data(t.store, row) + a.offset;
-    if (a.type == DBTK_CHARACTER) return Bytes(p, p + std::strlen(reinterpret_cast<const char*>(p)) + 1);
+    if (a.type == DBTK_CHARACTER)
+      return Bytes(p, p + std::strlen(reinterpret_cast<const char*>(p)) + 1);
     return Bytes(p, p + a.size);
   }
 
@@ -504,7 +540,8 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
     int entries = 1 + static_cast<int>(rng() % 2);
     std::unique_ptr<Cond> cond = rng() % 8 ? Condition(rng, entries, 2) : nullptr;
     int items = static_cast<int>(rng() % 4);  // 0: A.AA, A.BB  1: *  2: COUNT(*)  3: DISTINCT A.BB
-    int order = static_cast<int>(rng() % 3);  // 0: none  1: A.AA  2: A.BB DESC, A.AA (not with COUNT(*))
+    int order =
+        static_cast<int>(rng() % 3);  // 0: none  1: A.AA  2: A.BB DESC, A.AA (not with COUNT(*))
     if (items == 2) order = 0;
     if (items == 3 && order == 2) order = 0;
     if (items == 3 && order == 1) order = 0;
@@ -527,13 +564,16 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
     MPtr compiled = cond ? model.Compile(*cond) : nullptr;
     bool per_row = compiled && !compiled->rowset;
     const MNode* restricting = nullptr;
-    if (!per_row) restricting = compiled.get();
+    if (!per_row)
+      restricting = compiled.get();
     else if (cond->kind == Cond::Kind::And && compiled->children[1]->rowset)
       restricting = compiled->children[1].get();
     std::vector<List> in_use;
     for (int p = 0; p < entries; ++p) {
-      if (restricting && restricting->lists.count(p)) in_use.push_back(restricting->lists.at(p));
-      else in_use.push_back(model.Candidates(p));
+      if (restricting && restricting->lists.count(p))
+        in_use.push_back(restricting->lists.at(p));
+      else
+        in_use.push_back(model.Candidates(p));
     }
     std::vector<std::pair<int, const ATTRIBREC*>> columns;
     if (items == 0 || items == 3) {
@@ -542,7 +582,9 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
     } else if (items == 1) {
       for (int p = 0; p < entries; ++p)
         tables[static_cast<size_t>(p)].rec->attributes.ForEach(
-            [&](int32_t, const std::string&, const ATTRIBREC& a) { columns.push_back({p, &a}); });
+            [&](int32_t, const std::string&, const ATTRIBREC& a) {
+              columns.push_back({p, &a});
+            });
     }
     Expected expected;
     std::vector<std::vector<int32_t>> combos;  // rows of the result as row combinations
@@ -560,7 +602,8 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
         std::vector<size_t> pos(static_cast<size_t>(entries), 0);
         while (true) {
           std::vector<int32_t> cur;
-          for (int p = 0; p < entries; ++p) cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
+          for (int p = 0; p < entries; ++p)
+            cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
           combos.push_back(cur);
           if (static_cast<int32_t>(combos.size()) == limit) {
             expected.status = '4';
@@ -582,7 +625,8 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
         int32_t rows = 0;
         while (true) {
           std::vector<int32_t> cur;
-          for (int p = 0; p < entries; ++p) cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
+          for (int p = 0; p < entries; ++p)
+            cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
           if (model.Eval(*compiled, cur)) {
             if (items != 2 || !counted_row) {
               if (items != 2) combos.push_back(cur);
@@ -609,7 +653,8 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
     } else {
       for (const auto& combo : combos) {
         std::vector<Bytes> row;
-        for (const auto& [p, a] : columns) row.push_back(Cell(p, *a, combo[static_cast<size_t>(p)]));
+        for (const auto& [p, a] : columns)
+          row.push_back(Cell(p, *a, combo[static_cast<size_t>(p)]));
         expected.rows.push_back(row);
       }
     }
@@ -630,7 +675,8 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
         // Columns: AA (0), BB (1) in both select lists that order.
         auto int_of = [](const Bytes& b) { return LoadInt32(b.data()); };
         auto text_cmp = [](const Bytes& a, const Bytes& b) {
-          return CmpStrg(reinterpret_cast<const char*>(a.data()), reinterpret_cast<const char*>(b.data()));
+          return CmpStrg(reinterpret_cast<const char*>(a.data()),
+                         reinterpret_cast<const char*>(b.data()));
         };
         int ia = int_of(x[0]), ib = int_of(y[0]);
         int by_aa = ia < ib ? -1 : ia > ib;

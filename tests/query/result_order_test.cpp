@@ -1,5 +1,7 @@
 // DISTINCT and ORDER BY of a result: the fast paths against the described
 // quadratic steps, on random results full of equal keys.
+#include "engine/query/result_order.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/query/compare.h"
-#include "engine/query/result_order.h"
 #include "sqlfront/wire/resdata.h"
 #include "sqlfront/wire/values.h"
 
@@ -47,7 +48,12 @@ struct RandomResult {
 
 TEST(ResultOrder, SortMatchesTheExchangeSort) {
   const std::vector<OrderKeys> key_sets = {
-      {{0}, {1}}, {{1}, {-1}}, {{2}, {1}}, {{1, 0}, {1, -1}}, {{2, 1, 0}, {-1, 1, 1}}, {{0, 1, 2}, {1, 1, 1}},
+      {{0}, {1}},
+      {{1}, {-1}},
+      {{2}, {1}},
+      {{1, 0}, {1, -1}},
+      {{2, 1, 0}, {-1, 1, 1}},
+      {{0, 1, 2}, {1, 1, 1}},
   };
   for (unsigned seed = 1; seed <= 60; ++seed) {
     std::mt19937 rng(seed);
@@ -61,14 +67,16 @@ TEST(ResultOrder, SortMatchesTheExchangeSort) {
       RESDATA reference;
       RESDATA_Init(reference);
       for (int c = 0; c < copy_source.column_count; ++c)
-        RESDATA_Header_Data(reference, copy_source.names[c], copy_source.types[c], copy_source.sizes[c]);
+        RESDATA_Header_Data(reference, copy_source.names[c], copy_source.types[c],
+                            copy_source.sizes[c]);
       for (int row = 0; row < copy_source.row_count; ++row)
         for (int c = 0; c < copy_source.column_count; ++c)
           RESDATA_Fill_Binary(reference, RESDATA_Value(copy_source, row, c), copy_source.sizes[c]);
       RESULT_IdentityOrder(reference);
       RESULT_Sort(fast.r, keys);
       RESULT_ExchangeSort(reference, keys);
-      std::vector<int32_t> expected(reference.row_order.begin(), reference.row_order.begin() + reference.row_count);
+      std::vector<int32_t> expected(reference.row_order.begin(),
+                                    reference.row_order.begin() + reference.row_count);
       EXPECT_EQ(fast.Order(), expected) << "seed " << seed << " rows " << rows;
       RESDATA_Free(reference);
     }
@@ -83,7 +91,8 @@ TEST(ResultOrder, ExchangeSortOfEqualKeysIsNotStable) {
   for (int32_t v : {2, 2, 1}) RESDATA_Fill_Binary(r, &v, 4);
   RESULT_IdentityOrder(r);
   RESULT_Sort(r, OrderKeys{{0}, {1}});
-  EXPECT_EQ(std::vector<int32_t>(r.row_order.begin(), r.row_order.begin() + 3), (std::vector<int32_t>{2, 1, 0}));
+  EXPECT_EQ(std::vector<int32_t>(r.row_order.begin(), r.row_order.begin() + 3),
+            (std::vector<int32_t>{2, 1, 0}));
   RESDATA_Free(r);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/query/where.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/row_store.h"
 #include "sqlfront/parser/parser.h"
@@ -163,7 +164,8 @@ TEST_F(SelectTest, MinAndMaxAnswerOneRowInBothWalks) {
   EXPECT_EQ(r.Text(0, 0), "Adams");
   EXPECT_EQ(r.Text(0, 1), "Miller");
 
-  r = Sql("SELECT MIN(A.NAME), MAX(B.NAME), COUNT(*) FROM TELNR A, TELNR B WHERE A.OFFICE = B.OFFICE");
+  r = Sql(
+      "SELECT MIN(A.NAME), MAX(B.NAME), COUNT(*) FROM TELNR A, TELNR B WHERE A.OFFICE = B.OFFICE");
   ASSERT_EQ(r.status, '2') << r.error;
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.Text(0, 0), "Adams");
@@ -214,7 +216,8 @@ TEST_F(SelectTest, OrderByTreatsTrailingBlanksAsEqual) {
 }
 
 TEST_F(SelectTest, RowLimitCutsTheResult) {
-  for (int i = 0; i < 4; ++i) Insert(*telnr_, {"x" + std::to_string(i), "N" + std::to_string(i), "C"});
+  for (int i = 0; i < 4; ++i)
+    Insert(*telnr_, {"x" + std::to_string(i), "N" + std::to_string(i), "C"});
   struct Case {
     const char* sql;
     int32_t limit;
@@ -241,6 +244,43 @@ TEST_F(SelectTest, RowLimitCutsTheResult) {
   }
 }
 
+TEST_F(SelectTest, SizeLimitsCutTheResultInsteadOfEndingTheProcess) {
+  TABLEREC& wide = AddTable("WIDE", {{"TX", DBTK_CHARACTER, 1000}});
+  for (int i = 0; i < 400; ++i) Insert(wide, {"row" + std::to_string(i)});
+  // The result size limit: the walk stops once the accounted size reaches it.
+  tamrin::Engine().result_memory_limit = 300000;
+  Response r = Sql("SELECT TX FROM WIDE");
+  EXPECT_EQ(r.status, '4');
+  EXPECT_GT(r.rows.size(), 0u);
+  EXPECT_LT(r.rows.size(), 400u);
+  tamrin::Engine().result_memory_limit = int64_t{1} << 40;
+  // A result store that would need more blocks than it may have is cut
+  // before the row that needs them.
+  Bytes request = {'C'};
+  {
+    std::string text = "SELECT TX FROM WIDE;";
+    std::vector<char> writable(text.begin(), text.end());
+    writable.push_back(0);
+    std::string message;
+    DBquery_reset();
+    ASSERT_TRUE(SQL_Parse(writable.data(), message));
+    request.assign(DBquery_buffer().data(), DBquery_buffer().data() + DBquery_buffer().length());
+  }
+  RESDATA result;
+  RESDATA_InitEmpty(result);
+  result.block_limit = 2;
+  Token current;
+  int next =
+      tamrin::SELECT_Run(Conn(), RequestView{request.data(), static_cast<int32_t>(request.size())},
+                         1, current, Db().timestamp + 1, Db(), result);
+  EXPECT_GT(next, 0);
+  EXPECT_EQ(result.cut_short, 1);
+  EXPECT_EQ(result.block_count, 2);
+  EXPECT_GT(result.row_count, 0);
+  EXPECT_LT(result.row_count, 400);
+  RESDATA_Free(result);
+}
+
 TEST_F(SelectTest, MaxStatement) {
   EXPECT_EQ(Sql("MAX 100").status, '1');
   EXPECT_EQ(Conn().max_results, 100);
@@ -255,12 +295,14 @@ TEST_F(SelectTest, MaxStatement) {
   EXPECT_EQ(Conn().max_results, -3);
   EXPECT_EQ(Raw({'T', 'd', 1}).error,
             "(MAX)\nSyntax error: <integer value> expected (unexpected end of squery)");
-  EXPECT_EQ(Raw(test_support::RequestBuilder('T').Int('d', 5).bytes(), 9).error, "(MAX) Conn_Id 9 not found\n");
+  EXPECT_EQ(Raw(test_support::RequestBuilder('T').Int('d', 5).bytes(), 9).error,
+            "(MAX) Conn_Id 9 not found\n");
 }
 
 TEST_F(SelectTest, ConnectionChecks) {
   EXPECT_EQ(Sql("SELECT * FROM TELNR", 9).error, "(SELECT) Conn_Id 9 not found\n");
-  ASSERT_EQ(test_support::Send(4, test_support::RequestBuilder('1').Text('a', "").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(4, test_support::RequestBuilder('1').Text('a', "").bytes()),
+            Bytes{'1'});
   EXPECT_EQ(Sql("SELECT * FROM TELNR", 4).error, "(SELECT) No database selected for Conn_Id 4\n");
 }
 

@@ -38,7 +38,8 @@ class UpdateDeleteTest : public QueryTest {
     return r.count;
   }
   Strings Names(const std::string& where = "") {
-    Response r = Sql("SELECT NAME FROM PB" + (where.empty() ? "" : " WHERE " + where) + " ORDER BY NAME");
+    Response r =
+        Sql("SELECT NAME FROM PB" + (where.empty() ? "" : " WHERE " + where) + " ORDER BY NAME");
     EXPECT_EQ(r.status, '2') << r.error;
     return r.TextColumn(0);
   }
@@ -118,7 +119,8 @@ TEST_F(UpdateDeleteTest, DeleteWithoutWhereAndDeleteStd) {
 
 TEST_F(UpdateDeleteTest, UniqueViolationKeepsTheRowAndEarlierChanges) {
   Ok("BEGIN");
-  EXPECT_EQ(Sql("UPDATE PB SET NAME = 'Adams' WHERE NAME = 'Cole'").error, "(UPDATE) Unique index violation");
+  EXPECT_EQ(Sql("UPDATE PB SET NAME = 'Adams' WHERE NAME = 'Cole'").error,
+            "(UPDATE) Unique index violation");
   EXPECT_EQ(Names(), (Strings{"Adams", "Baker", "Cole"}));
   EXPECT_EQ(Names("NAME = 'Cole'"), Strings{"Cole"});
   // A row changed before keeps those values when its next change violates.
@@ -147,10 +149,12 @@ TEST_F(UpdateDeleteTest, UpdateRefusals) {
       {"UPDATE PB SET NOPE = 1", "(UPDATE) Attrib 'NOPE' not found in table 'PB'"},
       {"UPDATE PB SET SM = 40000", "(UPDATE) Illegal short-value 40000 given for attribute 'SM'"},
       {"UPDATE PB SET NUM = 'x'", "(UPDATE) Illegal value-type for attribute 'NUM'"},
-      {"UPDATE PB SET ID = 'ninechars'", "(UPDATE) Value 'ninechars' (size 9) too long for attribute 'ID' (size 8)"},
+      {"UPDATE PB SET ID = 'ninechars'",
+       "(UPDATE) Value 'ninechars' (size 9) too long for attribute 'ID' (size 8)"},
       {"UPDATE PB SET NUM = 1 WHERE NOPE = 1", "(WHERE) Attribute 'NOPE' not found"},
       {"UPDATE PB SET NUM = 1 WHERE NAME", "(WHERE) Illegal expression result"},
-      {"UPDATE PB SET NUM = 1 WHERE NAME LIKE 5", "(UPDATE) Error in evaluation of WHERE-expression"},
+      {"UPDATE PB SET NUM = 1 WHERE NAME LIKE 5",
+       "(UPDATE) Error in evaluation of WHERE-expression"},
       {"DELETE FROM PB WHERE NAME LIKE 5", "(DELETE) Error in evaluation of WHERE-expression"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sql(c.sql).error, c.message) << c.sql;
@@ -162,7 +166,8 @@ TEST_F(UpdateDeleteTest, UpdateRefusals) {
   std::string many = "UPDATE PB SET NUM = 1";
   for (int i = 0; i < 256; ++i) many += ", NUM = 1";
   EXPECT_EQ(Sql(many).error, "(UPDATE) Too many attribs (DB_MAXATTRIBS = 256)");
-  EXPECT_EQ(Raw(RequestBuilder('I').Text('a', "PB").Token('x').bytes()).error, "(UPDATE) attrib-name expected");
+  EXPECT_EQ(Raw(RequestBuilder('I').Text('a', "PB").Token('x').bytes()).error,
+            "(UPDATE) attrib-name expected");
   EXPECT_EQ(Raw({'G'}).error, "(DELETE) table-name is missing\n");
 }
 
@@ -180,7 +185,8 @@ TEST_F(UpdateDeleteTest, SubselectCutAtItsLimitChangesNothing) {
 
 // An UPDATE STD request: the table, one typed value per attribute, then an
 // optional condition.
-Bytes UpdateStd(const std::string& id, const std::string& name, int32_t num, int16_t sm, const Bytes& where) {
+Bytes UpdateStd(const std::string& id, const std::string& name, int32_t num, int16_t sm,
+                const Bytes& where) {
   RequestBuilder b('H');
   b.Text('a', "PB").Text('0', id).Text('0', name);
   b.Token('2').Raw(test_support::Le16(4)).Raw(test_support::Le32(num));
@@ -211,15 +217,30 @@ TEST_F(UpdateDeleteTest, UpdateStdRefusesShortPayloads) {
     const char* message;
   } cases[] = {
       {"integer of 2 bytes",
-       RequestBuilder('H').Text('a', "PB").Text('0', "x").Text('0', "y").Token('2').Raw(test_support::Le16(2))
-           .Raw(test_support::Le16(7)).Token('1').Raw(test_support::Le16(2)).Raw(test_support::Le16(1)).bytes(),
+       RequestBuilder('H')
+           .Text('a', "PB")
+           .Text('0', "x")
+           .Text('0', "y")
+           .Token('2')
+           .Raw(test_support::Le16(2))
+           .Raw(test_support::Le16(7))
+           .Token('1')
+           .Raw(test_support::Le16(2))
+           .Raw(test_support::Le16(1))
+           .bytes(),
        "(UPDATE STD) Value for attribute 'NUM' too short (size 2, 4 expected)"},
       {"text without its zero byte",
-       RequestBuilder('H').Text('a', "PB").Token('0').Raw(test_support::Le16(2)).Raw({'a', 'b'}).bytes(),
+       RequestBuilder('H')
+           .Text('a', "PB")
+           .Token('0')
+           .Raw(test_support::Le16(2))
+           .Raw({'a', 'b'})
+           .bytes(),
        "(UPDATE STD) Value for attribute 'ID' is not ended by a zero byte"},
       {"wrong type", RequestBuilder('H').Text('a', "PB").Int('2', 5).bytes(),
        "(UPDATE STD) Wrong type of attribute 'ID' in table 'PB' (0/2)"},
-      {"payload past the end", RequestBuilder('H').Text('a', "PB").Token('0').Raw(test_support::Le16(40)).bytes(),
+      {"payload past the end",
+       RequestBuilder('H').Text('a', "PB").Token('0').Raw(test_support::Le16(40)).bytes(),
        "(UPDATE STD)\nSyntax error: <name> expected (unexpected end of squery)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Raw(c.request).error, c.message) << c.what;

@@ -106,7 +106,8 @@ TEST_F(WhereTest, ValueRefusals) {
       {"SS = 40000", "(WHERE) illegal SMALLINT-value '40000' for attribute 'SS'"},
       {"SS = 2.5", "(WHERE) illegal value for attribute 'SS'"},
       {"XX = 'one'", "(WHERE) illegal value for attribute 'XX'"},
-      {"NM = 'eleven chars'", "(WHERE) string 'eleven chars' (size 12) too long for attribute 'NM' (size 10)"},
+      {"NM = 'eleven chars'",
+       "(WHERE) string 'eleven chars' (size 12) too long for attribute 'NM' (size 10)"},
       {"XX LIKE 'a'", "(WHERE) illegal value for attribute 'XX'"},
       {"N.XX LIKE N.NM", "(WHERE) LIKE-operator requires string operand"},
       {"DD = '2003-02-29'", "(WHERE) illegal DATE value '2003-02-29' given for attribute 'DD'"},
@@ -125,31 +126,47 @@ TEST_F(WhereTest, ValueRefusals) {
     EXPECT_EQ(Error(std::string("SELECT XX FROM NUMS N WHERE ") + c.where), c.message) << c.where;
   }
   // The text stays in the expression and fails when it is evaluated.
-  EXPECT_EQ(Error("SELECT XX FROM NUMS WHERE NM LIKE 5"), "(SELECT) Error in evaluation of WHERE-expression");
-  EXPECT_NE(TakeErrors().find("(Compute_ValExpr) Invalid datatype for LIKE-operator\n"), std::string::npos);
+  EXPECT_EQ(Error("SELECT XX FROM NUMS WHERE NM LIKE 5"),
+            "(SELECT) Error in evaluation of WHERE-expression");
+  EXPECT_NE(TakeErrors().find("(Compute_ValExpr) Invalid datatype for LIKE-operator\n"),
+            std::string::npos);
 }
 
 TEST_F(WhereTest, MalformedConditionRequestsAreRefused) {
   using test_support::RequestBuilder;
   auto where = [](RequestBuilder b) {
-    return RequestBuilder('C').Token('W').Token('v').Text('a', "NUMS").Token('w').Raw(b.bytes()).bytes();
+    return RequestBuilder('C')
+        .Token('W')
+        .Token('v')
+        .Text('a', "NUMS")
+        .Token('w')
+        .Raw(b.bytes())
+        .bytes();
   };
   struct Case {
     const char* what;
     Bytes request;
     const char* message;
   } cases[] = {
-      {"comparison without operands", where(RequestBuilder('R').Token('w')), "(WHERE) operands missing"},
-      {"NOT without operand", where(RequestBuilder('T').Token('w')), "(WHERE) operand missing for NOT-operator"},
+      {"comparison without operands", where(RequestBuilder('R').Token('w')),
+       "(WHERE) operands missing"},
+      {"NOT without operand", where(RequestBuilder('T').Token('w')),
+       "(WHERE) operand missing for NOT-operator"},
       {"EXISTS without operand", where(RequestBuilder('L').Token('w')),
        "(WHERE) operand for EXISTS-operator missing"},
       {"BETWEEN with an attribute bound",
-       where(RequestBuilder('a').Raw({3, 0, 'X', 'X', 0}).Text('a', "XX").Int('d', 3).Token('Y').Token('w')),
+       where(RequestBuilder('a')
+                 .Raw({3, 0, 'X', 'X', 0})
+                 .Text('a', "XX")
+                 .Int('d', 3)
+                 .Token('Y')
+                 .Token('w')),
        "(WHERE) BETWEEN-operator requires constant operands"},
       {"bare subselect element", where(RequestBuilder('W').Token('v').Text('a', "NUMS").Token('w')),
        "(WHERE) Syntax error: illegal element '*' in WHERE-expression"},
       {"name running past the end", where(RequestBuilder('a').Raw({50, 0, 'X'})),
-       "(WHERE) attrib-identifier missing\nSyntax error: <name> expected (unexpected end of squery)"},
+       "(WHERE) attrib-identifier missing\nSyntax error: <name> expected (unexpected end of "
+       "squery)"},
   };
   for (const Case& c : cases) {
     Response r = Raw(c.request);
@@ -270,6 +287,33 @@ TEST_F(WhereTest, ExistsAndNotExists) {
       {"XX = 1 OR NOT EXISTS (SELECT * FROM OTHER WHERE KK = 2)", {1}},
   };
   for (const Case& c : cases) EXPECT_EQ(Xs(c.where), c.rows) << c.where;
+}
+
+TEST_F(WhereTest, ExistsThatOnlyNamesSelectsFurtherOutStillHoldsForNone) {
+  TABLEREC& other = AddTable("OTHER", {{"KK", DBTK_INTEGER}});
+  Insert(other, {2});
+  Insert(other, {3});
+  // The innermost EXISTS names N, two selects out; it never finds a row,
+  // so the middle select has none and neither has N.
+  EXPECT_EQ(Xs("EXISTS (SELECT * FROM OTHER O WHERE EXISTS (SELECT * FROM OTHER P WHERE "
+               "P.KK = N.XX AND P.KK = 99))"),
+            Ints{});
+  EXPECT_EQ(Xs("EXISTS (SELECT * FROM OTHER O WHERE EXISTS (SELECT * FROM OTHER P WHERE "
+               "P.KK = N.XX AND P.KK = 2))"),
+            (Ints{3, 2, 1}));
+}
+
+TEST_F(WhereTest, ACutSubselectKeepsTheStatementCutAfterLaterSubselects) {
+  TABLEREC& other = AddTable("OTHER", {{"KK", DBTK_INTEGER}});
+  for (int v : {1, 2, 3}) Insert(other, {v});
+  Conn().max_results = 2;
+  // The first subselect stops at 2 rows; the second, of one row, runs after it.
+  Response r =
+      Sql("SELECT XX FROM NUMS WHERE XX IN (SELECT KK FROM OTHER) AND XX IN (SELECT KK FROM OTHER "
+          "WHERE KK = 3)");
+  EXPECT_EQ(r.status, '4') << r.error;
+  r = Sql("SELECT XX FROM NUMS WHERE XX IN (SELECT KK FROM OTHER WHERE KK = 3)");
+  EXPECT_EQ(r.status, '2') << r.error;
 }
 
 TEST_F(WhereTest, UpperAttributeInASubselectMatchesAnyEnclosingRow) {

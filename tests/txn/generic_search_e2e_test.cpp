@@ -10,12 +10,6 @@ namespace {
 using testsupport::ProgramResult;
 using testsupport::Sandbox;
 
-const std::string kStart =
-    "Telvana 1.3 (12.07.2003) - the console phone book\n"
-    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
-    "(f)ind,(l)ist,(g)eneric search\n"
-    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
-    "\n";
 const std::string kPrompt = "# SQL-command? ";
 const std::string kExecuted = "sql-command successfully executed\n";
 
@@ -28,9 +22,14 @@ TEST(GenericSearchTransactions, CommittedInsertIsFoundAndInsertOutsideATransacti
       "END\n"
       "INSERT INTO TELNR (TELNR_ID, NAME) VALUES ('87654321', 'Huber')\n"
       "SELECT TELNR_ID, NAME FROM TELNR\n");
-  EXPECT_EQ(r.out, kStart + "> " + kPrompt + kExecuted + kPrompt + kExecuted + kPrompt + kExecuted +
-                       kPrompt + kPrompt + "TELNR_ID, NAME\n12345678, Meier\n" +
-                       "sql-command successfully evaluated 1 items\n" + kPrompt + "> ");
+  // What the start-up prints is not this test's business: the run is
+  // compared from the first command prompt on.
+  size_t first_prompt = r.out.find("\n> ");
+  ASSERT_NE(first_prompt, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first_prompt + 1),
+            "> " + kPrompt + kExecuted + kPrompt + kExecuted + kPrompt + kExecuted + kPrompt +
+                kPrompt + "TELNR_ID, NAME\n12345678, Meier\n" +
+                "sql-command successfully evaluated 1 items\n" + kPrompt + "> ");
   EXPECT_EQ(r.err.rfind("Tamrin-SQL-database 2.0.1\n", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("(INSERT) No transaction\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_status, 1);

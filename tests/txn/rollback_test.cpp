@@ -1,17 +1,17 @@
-// Random mixes of inserts, updates and deletes inside transactions: ABORT
+// Random mixes of INSERT, INSERT STD, UPDATE, UPDATE STD, DELETE and DELETE
+// STD inside transactions: ABORT
 // leaves the store, its chain and its indexes exactly as before; END leaves
 // exactly the rows the transaction meant, reclaiming the rest.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 
-#include "engine/store/row_values.h"
 #include "sqlfront/wire/values.h"
 #include "tests/support/store_snapshot.h"
-#include "tests/txn/row_changes.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
@@ -25,6 +25,14 @@ using test_support::VisibleRows;
 
 // A row as the test expects it: key -> (number, small).
 using Model = std::map<std::string, std::pair<int32_t, int16_t>>;
+
+Bytes Count(int32_t n) {
+  Bytes out{'3'};
+  Bytes v = test_support::Le32(n);
+  out.insert(out.end(), v.begin(), v.end());
+  return out;
+}
+const Bytes kOneRow = Count(1);
 
 class RollbackTest : public TxnTest {
  protected:
@@ -88,36 +96,61 @@ class RollbackTest : public TxnTest {
     if (fits) model[key] = {number, small};
   }
 
+  // A visible row's key, chosen at random; empty for an empty table.
+  std::string SomeKey(const Model& model) {
+    if (model.empty()) return "";
+    auto it = model.begin();
+    std::advance(it, Pick(static_cast<int>(model.size())));
+    return it->first;
+  }
+
   void Change(Model& model) {
-    std::vector<int32_t> rows = VisibleRows(Mix().store, Conn(1).transaction_ts);
-    if (rows.empty()) return;
-    int32_t row = rows[static_cast<size_t>(Pick(static_cast<int>(rows.size())))];
-    std::string old_key(reinterpret_cast<const char*>(STORE_Data(Mix().store, row)));
-    old_key.erase(old_key.find_last_not_of(' ') + 1);
+    std::string old_key = SomeKey(model);
+    if (old_key.empty()) return;
     std::string key = Pick(3) == 0 ? Key() : old_key;
     int32_t number = Number();
     int16_t small = Small();
     bool fits = !Collides(model, key, number, small, old_key);
-    const ATTRIBREC& ky = *Mix().attributes.Find("KY");
-    bool changed = ChangeRow(Conn(1), Mix(), row, [&](uint8_t* image) {
-      VALUE_StorePaddedText(ky, key.c_str(), key.size(), image);
-      StoreValue(image + 8, number);
-      StoreValue(image + 12, small);
-    });
-    EXPECT_EQ(changed, fits);
-    if (changed) {
+    Bytes response;
+    bool by_sql = Pick(2) == 0;
+    if (by_sql) {
+      response = Sql(1, "UPDATE MIX SET KY = '" + key + "', NU = " + std::to_string(number) +
+                            ", SM = " + std::to_string(small) + " WHERE KY = '" + old_key + "';");
+    } else {
+      response = Send(1, RequestBuilder('H')
+                             .Text('a', "MIX")
+                             .Raw(Typed('0', TextPayload(key)))
+                             .Raw(Typed('2', ValueBytes(number)))
+                             .Raw(Typed('1', ValueBytes(small)))
+                             .Token('w')
+                             .Text('a', "KY")
+                             .Text('f', old_key)
+                             .Token('R')
+                             .Token('w')
+                             .bytes());
+    }
+    if (fits)
+      EXPECT_EQ(response, kOneRow) << ErrorMessage(response).value_or("");
+    else
+      EXPECT_EQ(ErrorMessage(response),
+                std::string(by_sql ? "(UPDATE)" : "(UPDATE STD)") + " Unique index violation");
+    if (fits) {
       model.erase(old_key);
       model[key] = {number, small};
     }
   }
 
   void Delete(Model& model) {
-    std::vector<int32_t> rows = VisibleRows(Mix().store, Conn(1).transaction_ts);
-    if (rows.empty()) return;
-    int32_t row = rows[static_cast<size_t>(Pick(static_cast<int>(rows.size())))];
-    std::string key(reinterpret_cast<const char*>(STORE_Data(Mix().store, row)));
-    key.erase(key.find_last_not_of(' ') + 1);
-    DeleteRow(Conn(1), Mix(), row);
+    if (Pick(40) == 0) {
+      // Now and then every row at once.
+      Bytes response = Send(1, RequestBuilder('F').Text('a', "MIX").bytes());
+      EXPECT_EQ(response, Count(static_cast<int32_t>(model.size())));
+      model.clear();
+      return;
+    }
+    std::string key = SomeKey(model);
+    if (key.empty()) return;
+    EXPECT_EQ(Sql(1, "DELETE FROM MIX WHERE KY = '" + key + "';"), kOneRow);
     model.erase(key);
   }
 

@@ -8,7 +8,6 @@
 
 #include "sqlfront/wire/values.h"
 #include "tests/support/store_snapshot.h"
-#include "tests/txn/row_changes.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
@@ -19,6 +18,8 @@ using test_support::FreeChain;
 using test_support::IndexProblems;
 using test_support::SnapshotTable;
 using test_support::VisibleRows;
+
+const Bytes kOneRow{'3', 1, 0, 0, 0};
 
 class TransactionTest : public TxnTest {
  protected:
@@ -123,14 +124,14 @@ TEST_F(TransactionTest, EndReclaimsDeletedRowsAndMakesUpdateVersionsCurrent) {
   ASSERT_EQ(rows.size(), 4u);
 
   Run(1, "BEGIN;");
-  auto set_val = [](int32_t v) { return [v](uint8_t* image) { StoreValue(image + 4, v); }; };
-  ASSERT_TRUE(ChangeRow(Conn(1), Nums(), rows[1], set_val(33)));
+  EXPECT_EQ(Sql(1, "UPDATE NUMS SET VAL = 33 WHERE KY = 3;"), kOneRow);
   int32_t version = Nums().store.rows[rows[1]].after;
-  ASSERT_TRUE(ChangeRow(Conn(1), Nums(), version, set_val(34)));  // the same version again
-  ASSERT_TRUE(ChangeRow(Conn(1), Nums(), rows[2], set_val(22)));
+  EXPECT_EQ(Sql(1, "UPDATE NUMS SET VAL = 34 WHERE KY = 3;"), kOneRow);  // the same version
+  EXPECT_EQ(Nums().store.rows[rows[1]].after, version);
+  EXPECT_EQ(Sql(1, "UPDATE NUMS SET VAL = 22 WHERE KY = 2;"), kOneRow);
   int32_t deleted_version = Nums().store.rows[rows[2]].after;
-  DeleteRow(Conn(1), Nums(), deleted_version);  // changed, then deleted
-  DeleteRow(Conn(1), Nums(), rows[3]);
+  EXPECT_EQ(Sql(1, "DELETE FROM NUMS WHERE KY = 2;"), kOneRow);  // changed, then deleted
+  EXPECT_EQ(Sql(1, "DELETE FROM NUMS WHERE KY = 1;"), kOneRow);
   Run(1, "END;");
 
   EXPECT_EQ(Chain(), (std::vector<int32_t>{rows[0], version}));
@@ -151,11 +152,10 @@ TEST_F(TransactionTest, AbortPutsChangedAndDeletedRowsBack) {
     Run(1, "INSERT INTO NUMS VALUES (" + std::to_string(k) + ", " + std::to_string(10 * k) + ");");
   Run(1, "END;");
   std::string before = SnapshotTable(Nums());
-  std::vector<int32_t> rows = Chain();
 
   Run(1, "BEGIN;");
-  ASSERT_TRUE(ChangeRow(Conn(1), Nums(), rows[0], [](uint8_t* image) { StoreValue(image, 9); }));
-  DeleteRow(Conn(1), Nums(), rows[1]);
+  EXPECT_EQ(Sql(1, "UPDATE NUMS SET KY = 9 WHERE KY = 3;"), kOneRow);
+  EXPECT_EQ(Sql(1, "DELETE FROM NUMS WHERE KY = 2;"), kOneRow);
   Run(1, "INSERT INTO NUMS VALUES (2, 5);");  // the deleted row's key
   Run(1, "ABORT;");
   EXPECT_EQ(SnapshotTable(Nums()), before);

@@ -1,0 +1,159 @@
+// "i": merges the directory on the floppy drive into the one in use. Names
+// that only the file has are added, names on both sides keep the values in
+// use and take the file's values only for their empty fields, and the
+// password and the recorded tries stay as they were.
+#include <string>
+#include <string_view>
+
+#include "app/commands.h"
+#include "app/directory_files.h"
+#include "app/kept_names.h"
+#include "client/record_list.h"
+#include "platform/console.h"
+#include "tables/file_helpers.h"
+#include "tables/group_file.h"
+#include "tables/passwd_module.h"
+#include "tables/table_transaction.h"
+#include "tables/telnr_module.h"
+
+namespace {
+
+// The directory as it was before the import.
+struct KeptRows {
+  KeptRows() {
+    ARRAY_Init(telnr);
+    telnr.table = kTelnrTable;
+    ARRAY_Init(passwd);
+    passwd.table = kPasswdTable;
+  }
+  ~KeptRows() {
+    ARRAY_Free(telnr);
+    ARRAY_Free(passwd);
+  }
+  KeptRows(const KeptRows&) = delete;
+  KeptRows& operator=(const KeptRows&) = delete;
+
+  ARRAY telnr;
+  ARRAY passwd;
+};
+
+const TELNRREC& TelnrAt(const ARRAY& list, int i) {
+  return *static_cast<const TELNRREC*>(ARRAY_GetPtr(list, i));
+}
+
+const PASSWDREC& PasswdAt(const ARRAY& list, int i) {
+  return *static_cast<const PASSWDREC*>(ARRAY_GetPtr(list, i));
+}
+
+bool Keep(DBHANDLE& handle, KeptRows& kept) {
+  TELNRREC entry;
+  TELNR_Init(entry);
+  if (!TELNR_Select_All(entry, handle)) return false;
+  while (TELNR_Fetch_All(entry)) ARRAY_Add(kept.telnr, &entry);
+  PASSWDREC row;
+  PASSWD_Init(row);
+  if (!PASSWD_Select_All(row, handle)) return false;
+  while (PASSWD_Fetch_All(row)) ARRAY_Add(kept.passwd, &row);
+  return true;
+}
+
+// After a load that failed the tables hold part of the file, or nothing:
+// they get back exactly the rows they had, identifiers included, in one
+// transaction.
+bool PutBack(DBHANDLE& handle, const KeptRows& kept) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+           bool complete = TELNR_Delete_All(handle) && PASSWD_Delete_All(handle);
+           for (int i = 0; i < kept.telnr.count; ++i)
+             complete = TELNR_Load_Insert(TelnrAt(kept.telnr, i), handle) && complete;
+           for (int i = 0; i < kept.passwd.count; ++i)
+             complete = PASSWD_Load_Insert(PasswdAt(kept.passwd, i), handle) && complete;
+           return complete ? 1 : 0;
+         }) == 1;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool EmptyOrBlank(std::string_view text) {
+  return WithoutTrailingBlanks(text).empty();
+}
+
+// Prints the names the file brought that the directory did not have.
+void ReportNewNames(DBHANDLE& handle, const ARRAY& kept) {
+  KeptNames names;
+  for (int i = 0; i < kept.count; ++i) names.Add(FieldText(TelnrAt(kept, i).Name));
+  TELNRREC entry;
+  TELNR_Init(entry);
+  if (!TELNR_Select_All(entry, handle)) return;
+  while (TELNR_Fetch_All(entry)) {
+    const std::string_view name = FieldText(entry.Name);
+    if (!names.Contains(name)) {
+      host::ConsolePrintf("'%s' loaded\n", std::string(WithoutTrailingBlanks(name)).c_str());
+    }
+  }
+}
+
+void RestorePasswords(DBHANDLE& handle, const ARRAY& kept) {
+  PASSWD_Delete_All(handle);
+  for (int i = 0; i < kept.count; ++i) {
+    PASSWDREC row = PasswdAt(kept, i);
+    PASSWD_Insert(row, handle);
+  }
+}
+
+template <size_t N>
+void FillWhenEmpty(char (&kept)[N], const char (&loaded)[N]) {
+  if (EmptyOrBlank(FieldText(kept))) SetField(kept, FieldText(loaded));
+}
+
+void MergeEntries(DBHANDLE& handle, const ARRAY& kept) {
+  for (int i = 0; i < kept.count; ++i) {
+    TELNRREC entry = TelnrAt(kept, i);
+    TELNRREC loaded = entry;
+    if (TELNR_Get_Name(loaded, handle)) {
+      TELNR_Copy_Key(entry, loaded);
+      FillWhenEmpty(entry.Private, loaded.Private);
+      FillWhenEmpty(entry.Office, loaded.Office);
+      FillWhenEmpty(entry.Handy, loaded.Handy);
+      FillWhenEmpty(entry.Email, loaded.Email);
+      FillWhenEmpty(entry.Comment, loaded.Comment);
+      TELNR_Update(entry, handle);
+    } else {
+      TELNR_Insert(entry, handle);
+    }
+  }
+}
+
+}  // namespace
+
+void Cmd_Import(AppState& app) {
+  const std::string floppy = FILE_Shown_Path(kFloppyFile);
+  if (!FILE_Exists(kFloppyFile)) {
+    host::ConsolePrintfErr("error importing file '%s'!\n", floppy.c_str());
+    return;
+  }
+  DBHANDLE& handle = *app.directory;
+  KeptRows kept;
+  // Without a full copy of the directory nothing may be emptied.
+  if (!Keep(handle, kept)) {
+    host::ConsolePrintfErr("error importing file '%s'!\n", floppy.c_str());
+    return;
+  }
+  app.changed = 1;
+  if (!Group_File_Load(handle, kFloppyFile, kDirectoryGroup)) {
+    host::ConsolePrintfErr("error loading file '%s'!\n", floppy.c_str());
+    if (PutBack(handle, kept)) {
+      host::ConsoleWriteErr("the directory is as it was before the import\n");
+    } else {
+      host::ConsoleWriteErr("the directory could not be put back completely!\n");
+    }
+    return;
+  }
+  ReportNewNames(handle, kept.telnr);
+  RestorePasswords(handle, kept.passwd);
+  MergeEntries(handle, kept.telnr);
+  host::ConsolePrintf("file '%s' loaded successfully!\n", floppy.c_str());
+}

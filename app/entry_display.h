@@ -1,0 +1,16 @@
+#pragma once
+// How a directory entry is shown: in full (name, then each field that holds
+// something) or as its bracketed name.
+
+#include <string>
+
+#include "tables/telnr_record.h"
+
+void Show_Entry(const TELNRREC& record);
+void Show_Entry_Short(const TELNRREC& record);
+
+// A stored field as the user sees it: without trailing blanks.
+template <size_t N>
+std::string Shown(const char (&field)[N]) {
+  return std::string(FieldText(field).substr(0, FieldText(field).find_last_not_of(' ') + 1));
+}

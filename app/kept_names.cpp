@@ -1,0 +1,50 @@
+#include "app/kept_names.h"
+
+#include <array>
+
+#include "client/text_tools.h"
+
+namespace {
+
+// For each byte the smallest byte the text ordering finds equal to it, taken
+// from the ordering itself so that both always agree.
+const std::array<char, 256>& OrderKeys() {
+  static const std::array<char, 256> keys = [] {
+    std::array<char, 256> table{};
+    for (int c = 1; c < 256; ++c) {
+      const char a[2] = {static_cast<char>(c), 0};
+      table[c] = static_cast<char>(c);
+      for (int d = 1; d < c; ++d) {
+        const char b[2] = {static_cast<char>(d), 0};
+        if (STR_Compare(a, b) == 0) {
+          table[c] = static_cast<char>(d);
+          break;
+        }
+      }
+    }
+    return table;
+  }();
+  return keys;
+}
+
+std::string WithoutTrailingBlanks(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+std::string OrderKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = OrderKeys()[static_cast<unsigned char>(c)];
+  return key;
+}
+
+}  // namespace
+
+void KeptNames::Add(std::string_view name) {
+  exact_.insert(WithoutTrailingBlanks(name));
+  ordered_.insert(OrderKey(name));
+}
+
+bool KeptNames::Contains(std::string_view name) const {
+  return exact_.contains(WithoutTrailingBlanks(name)) || ordered_.contains(OrderKey(name));
+}

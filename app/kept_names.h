@@ -1,0 +1,20 @@
+#pragma once
+// The names of a set of directory entries, for asking whether an entry of the
+// same name is among them. Names are equal as the TELNR record equality finds
+// them: equal apart from trailing blanks, or equal in the text ordering
+// (letter case and umlauts aside). Both are kept as hash keys, so each
+// question costs one look-up instead of a pass over every entry.
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+class KeptNames {
+ public:
+  void Add(std::string_view name);
+  bool Contains(std::string_view name) const;
+
+ private:
+  std::unordered_set<std::string> exact_;    // without trailing blanks
+  std::unordered_set<std::string> ordered_;  // each byte as the ordering sees it
+};

@@ -1,0 +1,89 @@
+#include <cstdlib>
+#include <string>
+
+#include "app/commands.h"
+#include "app/console_input.h"
+#include "app/password_hash.h"
+#include "app/passwords.h"
+#include "client/current_time.h"
+#include "client/date_time.h"
+#include "client/record_list.h"
+#include "client/value_strings.h"
+#include "platform/console.h"
+#include "tables/passwd_module.h"
+
+namespace {
+
+// A recorded time that is no valid timestamp comes from a damaged file: it
+// is shown as this instead of being formatted.
+constexpr const char* kInvalidTime = "(invalid time)";
+
+void ListTries(const ARRAY& tries) {
+  host::ConsolePrintf("%d wrong passwords tried:\n", tries.count);
+  for (int i = 0; i < tries.count; ++i) {
+    const auto& attempt = *static_cast<const PASSWDREC*>(ARRAY_GetPtr(tries, i));
+    host::ConsolePrintf("  at %s\n",
+                        DATI_IsValid(attempt.At) ? Make_DatiString(attempt.At) : kInvalidTime);
+  }
+  Free_ValueStrings();
+}
+
+}  // namespace
+
+void Check_Password(AppState& app) {
+  DBHANDLE& handle = *app.directory;
+  std::string stored_hash;
+  ARRAY tries;
+  ARRAY_Init(tries);
+  tries.table = kPasswdTable;
+  PASSWDREC row;
+  PASSWD_Init(row);
+  bool has_password = false;
+  if (PASSWD_Select_All(row, handle)) {
+    while (PASSWD_Fetch_All(row)) {
+      if (row.Subnummer == kPasswordRow) {
+        has_password = true;
+        stored_hash = std::string(FieldText(row.Password));
+      } else {
+        ARRAY_Add(tries, &row);
+      }
+    }
+  }
+  if (!has_password) {
+    ARRAY_Free(tries);
+    return;
+  }
+
+  if (tries.count > 0) ListTries(tries);
+  int wrong_tries = 0;
+  std::string typed;
+  for (;;) {
+    if (!Input_Password("# Password: ", typed, kPasswordSize, 4)) {
+      Cmd_Save(app);
+      std::exit(1);
+    }
+    const bool right = Password_Verify(typed, stored_hash);
+    Password_Wipe(typed);
+    if (right) break;
+    host::ConsoleWrite("invalid password!\n");
+    PASSWDREC attempt;
+    PASSWD_Init(attempt);
+    attempt.Subnummer = static_cast<int16_t>(++wrong_tries + 1);
+    DATI_Now(attempt.At);
+    // A number still taken by a try of an earlier start-up is reported by
+    // the insert and the try is not recorded; the check goes on.
+    PASSWD_Insert(attempt, handle);
+    app.changed = 1;
+  }
+
+  if (tries.count > 0) ListTries(tries);
+  // A successful start-up leaves no failed attempts behind, neither those of
+  // earlier start-ups nor the ones just typed.
+  if (tries.count > 0 || wrong_tries > 0) {
+    int deleted = 0;
+    PASSWD_Delete_Attempts(handle, deleted);
+    app.changed = 1;
+  }
+  ARRAY_Free(tries);
+  host::ConsoleWrite("password ok\n");
+}

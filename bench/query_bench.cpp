@@ -1,0 +1,261 @@
+// Queries of a phone book table of 10,000 and 100,000 entries through the
+// client transport (SQL text in, decoded result out), beside the same
+// workloads through SQLite's C API when it is there. At the end a table
+// gives both times per operation and their ratio.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/store/engine_start.h"
+#include "engine/store/engine_state.h"
+#include "sqlfront/transport/transport.h"
+
+#ifdef TELVANA_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+constexpr const char* kCreate =
+    "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+    "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))";
+
+std::string Name(int i) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Name%06d", i);
+  return text;
+}
+
+std::string InsertSql(int i, const char* table = "TELNR") {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "INSERT INTO %s VALUES ('%08d', '%s', '0711-%06d', 'Office%d', '0170-%06d', "
+                "'n%d@example.org', 'entry %d')",
+                table, i, Name(i).c_str(), i, i % 50, i, i, i);
+  return text;
+}
+
+struct Workload {
+  const char* name;
+  std::string sql;
+};
+
+// Per-operation times, (workload, rows, implementation) -> nanoseconds.
+struct Timings {
+  std::map<std::tuple<std::string, int, std::string>, double> ns;
+  ~Timings() {
+    if (ns.empty()) return;
+    std::printf("\n%-28s %8s %14s %14s %8s\n", "workload", "rows", "ours (us)", "sqlite (us)",
+                "ratio");
+    for (const auto& [key, ours] : ns) {
+      const auto& [workload, rows, impl] = key;
+      if (impl != "ours") continue;
+      auto other = ns.find({workload, rows, "sqlite"});
+      if (other == ns.end()) {
+        std::printf("%-28s %8d %14.1f %14s %8s\n", workload.c_str(), rows, ours / 1000, "-", "-");
+      } else {
+        std::printf("%-28s %8d %14.1f %14.1f %8.2f\n", workload.c_str(), rows, ours / 1000,
+                    other->second / 1000, ours / other->second);
+      }
+    }
+  }
+};
+Timings& Times() {
+  static Timings timings;
+  return timings;
+}
+
+void Record(const std::string& workload, int rows, const char* impl,
+            std::chrono::steady_clock::duration elapsed, int64_t iterations) {
+  if (iterations <= 0) return;
+  Times().ns[{workload, rows, impl}] =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+      static_cast<double>(iterations);
+}
+
+// --- ours ---------------------------------------------------------------------
+
+class Ours {
+ public:
+  static Ours& For(int rows) {
+    static std::map<int, std::unique_ptr<Ours>> instances;
+    auto& slot = instances[rows];
+    if (!slot) slot = std::make_unique<Ours>(rows);
+    return *slot;
+  }
+
+  explicit Ours(int rows) {
+    // One engine for the run, one database per table size.
+    static std::filesystem::path dir = StartEngine();
+    (void)dir;
+    std::string db = "BENCH" + std::to_string(rows);
+    tamrin::EngineStart("", db.c_str(), tamrin::StartOptions{false});
+    conn_ = DBconnect(std::string_view(db));
+    Exec(kCreate);
+    Exec("CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)");
+    Exec("CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)");
+    Exec(
+        "CREATE TABLE SPARE (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+        "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))");
+    Exec("MAX 1000000");
+    Exec("BEGIN");
+    for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
+    Exec("END");
+  }
+  // The engine writes its definition files into a directory of its own.
+  static std::filesystem::path StartEngine() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "telvana-bench";
+    std::filesystem::create_directories(dir);
+    setenv("TAMRIN_PATH", dir.c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    tamrin::ENGINE_ResetForTests();
+    tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false});
+    return dir;
+  }
+
+  int32_t Exec(const std::string& sql) {
+    DBresultHandle r = DBexec(*conn_, sql.c_str());
+    int32_t rows = DBresult_ntuples(*r);
+    DBresult_free(r);
+    return rows;
+  }
+
+ private:
+  DBconnHandle conn_;
+};
+
+// --- SQLite ------------------------------------------------------------------
+
+#ifdef TELVANA_BENCH_SQLITE
+class Lite {
+ public:
+  static Lite& For(int rows) {
+    static std::map<int, std::unique_ptr<Lite>> instances;
+    auto& slot = instances[rows];
+    if (!slot) slot = std::make_unique<Lite>(rows);
+    return *slot;
+  }
+  explicit Lite(int rows) {
+    sqlite3_open(":memory:", &db_);
+    Exec(kCreate);
+    Exec("CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)");
+    Exec("CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)");
+    Exec(
+        "CREATE TABLE SPARE (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+        "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))");
+    Exec("BEGIN");
+    for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
+    Exec("COMMIT");
+  }
+  ~Lite() { sqlite3_close(db_); }
+
+  // Runs the statement and reads every value of every row as text.
+  int32_t Exec(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+    int32_t rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++rows;
+      int columns = sqlite3_column_count(stmt);
+      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+#endif
+
+// --- the workloads -------------------------------------------------------------
+
+template <typename Engine>
+void Query(benchmark::State& state, const char* impl, const char* workload,
+           std::string (*make_sql)(int rows, int64_t i)) {
+  int rows = static_cast<int>(state.range(0));
+  Engine& engine = Engine::For(rows);
+  int64_t i = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(engine.Exec(make_sql(rows, i++)));
+  Record(workload, rows, impl, std::chrono::steady_clock::now() - start, state.iterations());
+}
+
+std::string ByName(int rows, int64_t i) {
+  return "SELECT * FROM TELNR WHERE NAME = '" + Name(static_cast<int>((i * 7919) % rows)) + "'";
+}
+std::string LikeOrdered(int, int64_t) {
+  return "SELECT * FROM TELNR WHERE NAME LIKE '%12%' ORDER BY NAME";
+}
+std::string Count(int, int64_t) {
+  return "SELECT COUNT(*) FROM TELNR";
+}
+// Many rows share a key: the sort must keep the exchange sort's order of them.
+std::string OrderedWithTies(int, int64_t) {
+  return "SELECT NAME, OFFICE FROM TELNR ORDER BY OFFICE";
+}
+std::string TwoConditions(int, int64_t i) {
+  return "SELECT * FROM TELNR WHERE OFFICE = 'Office" + std::to_string(i % 50) +
+         "' AND NAME LIKE 'Name0%'";
+}
+
+// 10,000 single-row inserts in one transaction, rolled back so that every
+// iteration starts from the same table.
+template <typename Engine>
+void Inserts(benchmark::State& state, const char* impl, const char* begin, const char* rollback) {
+  int rows = static_cast<int>(state.range(0));
+  Engine& engine = Engine::For(rows);
+  std::vector<std::string> statements;
+  for (int i = 0; i < 10000; ++i) statements.push_back(InsertSql(rows + i, "SPARE"));
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    engine.Exec(begin);
+    for (const std::string& sql : statements) engine.Exec(sql);
+    engine.Exec(rollback);
+  }
+  Record("10000 inserts", rows, impl, std::chrono::steady_clock::now() - start, state.iterations());
+}
+
+#define QUERY_BENCH(label, fn)          \
+  void Ours_##fn(benchmark::State& s) { \
+    Query<Ours>(s, "ours", label, fn);  \
+  }                                     \
+  BENCHMARK(Ours_##fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+QUERY_BENCH("NAME = (unique hash)", ByName)
+QUERY_BENCH("LIKE '%x%' ORDER BY NAME", LikeOrdered)
+QUERY_BENCH("COUNT(*)", Count)
+QUERY_BENCH("ORDER BY OFFICE (equal keys)", OrderedWithTies)
+QUERY_BENCH("OFFICE = AND NAME LIKE", TwoConditions)
+
+void Ours_Inserts(benchmark::State& s) {
+  Inserts<Ours>(s, "ours", "BEGIN", "ABORT");
+}
+BENCHMARK(Ours_Inserts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+#ifdef TELVANA_BENCH_SQLITE
+#define SQLITE_BENCH(label, fn)           \
+  void Sqlite_##fn(benchmark::State& s) { \
+    Query<Lite>(s, "sqlite", label, fn);  \
+  }                                       \
+  BENCHMARK(Sqlite_##fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+SQLITE_BENCH("NAME = (unique hash)", ByName)
+SQLITE_BENCH("LIKE '%x%' ORDER BY NAME", LikeOrdered)
+SQLITE_BENCH("COUNT(*)", Count)
+SQLITE_BENCH("ORDER BY OFFICE (equal keys)", OrderedWithTies)
+SQLITE_BENCH("OFFICE = AND NAME LIKE", TwoConditions)
+
+void Sqlite_Inserts(benchmark::State& s) {
+  Inserts<Lite>(s, "sqlite", "BEGIN", "ROLLBACK");
+}
+BENCHMARK(Sqlite_Inserts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "tables/group_file.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/error_reporter.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tables/file_helpers.h"
+#include "tables/passwd_module.h"
+#include "tables/table_file.h"
+#include "tables/telnr_module.h"
+
+namespace {
+
+bool IsDirectoryGroup(const char* group) {
+  return std::strcmp(group, kDirectoryGroup) == 0;
+}
+
+// The directory a new file would be created in, and whether one can be made
+// there at all: the drive exists, the directory exists, the name is not a
+// directory. What the check cannot see (rights, a full disk) fails the
+// replacement later.
+std::optional<std::string> OutputPath(const char* path) {
+  std::optional<std::string> host_path = host::MapApplicationPath(FILE_Path(path));
+  if (!host_path || host_path->empty() || host::IsDirectory(*host_path)) return std::nullopt;
+  const size_t slash = host_path->rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path->substr(0, slash));
+  if (!host::IsDirectory(directory)) return std::nullopt;
+  return host_path;
+}
+
+template <typename Record, void (*Init)(Record&)>
+void InitAny(void* record) {
+  Init(*static_cast<Record*>(record));
+}
+
+template <typename Record, int (*Insert)(const Record&, DBHANDLE&)>
+int InsertAny(const void* record, DBHANDLE& handle) {
+  return Insert(*static_cast<const Record*>(record), handle);
+}
+
+template <typename Record, int (*Select)(Record&, DBHANDLE&)>
+int SelectAny(void* record, DBHANDLE& handle) {
+  return Select(*static_cast<Record*>(record), handle);
+}
+
+template <typename Record, int (*Fetch)(Record&)>
+int FetchAny(void* record) {
+  return Fetch(*static_cast<Record*>(record));
+}
+
+template <typename Record>
+std::span<std::byte> Bytes(Record& record) {
+  return std::as_writable_bytes(std::span<Record, 1>(&record, 1));
+}
+
+}  // namespace
+
+int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
+  std::optional<std::string> host_path = OutputPath(path);
+  if (!host_path) {
+    DB_Error("(dbio) Cannot open file '%s' for output!\n", FILE_Shown_Path(path).c_str());
+    return 0;
+  }
+  TABLE_OutFile out;
+  if (IsDirectoryGroup(group)) {
+    TELNRREC telnr{};
+    TELNR_Init(telnr);
+    PASSWDREC passwd{};
+    PASSWD_Init(passwd);
+    const bool written = TABLE_File_Save(handle, out, TELNR_Descriptor(), Bytes(telnr),
+                                         SelectAny<TELNRREC, TELNR_Select_All>,
+                                         FetchAny<TELNRREC, TELNR_Fetch_All>) &&
+                         TABLE_File_Save(handle, out, PASSWD_Descriptor(), Bytes(passwd),
+                                         SelectAny<PASSWDREC, PASSWD_Select_All>,
+                                         FetchAny<PASSWDREC, PASSWD_Fetch_All>);
+    // A section that failed leaves the old file untouched.
+    if (!written) return 0;
+  }
+  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size())) {
+    DB_Error("(TABLE_File_Save) Error writing file!\n");
+    return 0;
+  }
+  return 1;
+}
+
+int Group_File_Load(DBHANDLE& handle, const char* path, const char* group) {
+  std::vector<uint8_t> data;
+  if (!FILE_Read_Whole(path, data)) {
+    DB_Error("(dbio) Cannot open file '%s' for input!\n", FILE_Shown_Path(path).c_str());
+    return 0;
+  }
+  return Group_File_Load_Data(handle, data, group);
+}
+
+int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const char* group) {
+  if (!IsDirectoryGroup(group)) return 1;
+  TABLE_InFile in{data, 0};
+  TELNR_Delete_All(handle);
+  const int telnr = TABLE_File_Load(handle, in, TELNR_Descriptor(), InitAny<TELNRREC, TELNR_Init>,
+                                    InsertAny<TELNRREC, TELNR_Load_Insert>);
+  PASSWD_Delete_All(handle);
+  if (!telnr) return 0;
+  return TABLE_File_Load(handle, in, PASSWD_Descriptor(), InitAny<PASSWDREC, PASSWD_Init>,
+                         InsertAny<PASSWDREC, PASSWD_Load_Insert>);
+}

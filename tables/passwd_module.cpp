@@ -1,0 +1,204 @@
+#include "tables/passwd_module.h"
+
+#include "client/db_api.h"
+#include "client/value_strings.h"
+#include "common/error_reporter.h"
+#include "sqlfront/parser/parser.h"
+#include "sqlfront/wire/request_buffer.h"
+#include "tables/table_fill.h"
+#include "tables/table_requests.h"
+#include "tables/table_transaction.h"
+
+namespace {
+
+ModuleCursor& AllRows() {
+  static ModuleCursor cursor;
+  return cursor;
+}
+
+ModuleCursor& RowsBySubnummer() {
+  static ModuleCursor cursor;
+  return cursor;
+}
+
+int FillAny(void* record, DBresultHandle& holder, int row, int status) {
+  return PASSWD_Fill(*static_cast<PASSWDREC*>(record), holder, row, status);
+}
+
+std::string Quoted(std::string_view field, int size) {
+  return "'" + std::string(Make_FieldValueString(std::string(field).c_str(), size)) + "'";
+}
+
+std::string IdCondition(const PASSWDREC& record) {
+  return "PASSWD_ID = " + Quoted(FieldText(record.PASSWD_Id), kPasswdIdSize);
+}
+
+void StartRowRequest(uint8_t command, const PASSWDREC& record) {
+  TABLE_StartRequest(command, "PASSWD");
+  TABLE_AddText(FieldText(record.PASSWD_Id));
+  TABLE_AddText(FieldText(record.Password));
+  DBquery_addtokdata(DBTK_SMALLINT, &record.Subnummer, sizeof record.Subnummer);
+  DBquery_addtokdata(DBTK_TIMESTAMP, &record.At, sizeof record.At);
+}
+
+void BuildInsert(const void* record) {
+  StartRowRequest(CMD_INSERTSTD, *static_cast<const PASSWDREC*>(record));
+}
+
+// Runs a changing statement inside the frame; count: the rows it changed.
+int RunCounted(DBHANDLE& handle, const std::string& sql, int& count) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    int done = 0;
+    if (dbexec1(slot, sql.c_str(), res, status)) done = dbrowcount(slot, res, status, count);
+    dbclear(res);
+    return done;
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+}  // namespace
+
+int PASSWD_Fill(PASSWDREC& record, DBresultHandle& holder, int row, int status) {
+  const int at = TABLE_FillRow("PASSWD", holder, row, status);
+  if (at < 0) return 0;
+  const DBresult& result = *holder;
+  TABLE_FillText(result, at, 0, record.PASSWD_Id);
+  TABLE_FillText(result, at, 1, record.Password);
+  TABLE_FillField(result, at, 2, &record.Subnummer, sizeof record.Subnummer, false);
+  TABLE_FillField(result, at, 3, &record.At, sizeof record.At, false);
+  return 1;
+}
+
+int PASSWD_Get_Id(PASSWDREC& record, DBHANDLE& handle) {
+  return TABLE_GetOne(handle, "* FROM PASSWD WHERE " + IdCondition(record), &record, FillAny);
+}
+
+int PASSWD_Get_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
+  return TABLE_GetOne(handle, "* FROM PASSWD WHERE SUBNUMMER = " + std::to_string(record.Subnummer),
+                      &record, FillAny);
+}
+
+int PASSWD_Insert(PASSWDREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    return TABLE_InsertWithRetries(slot, record.PASSWD_Id, BuildInsert, &record,
+                                   "PASSWD_Insert: Insert not possible (100 tries)\n");
+  });
+}
+
+int PASSWD_Load_Insert(const PASSWDREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    StartRowRequest(CMD_INSERTLOAD, record);
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+}
+
+int PASSWD_Update(const PASSWDREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    StartRowRequest(CMD_UPDATESTD, record);
+    std::string where = "WHERE " + IdCondition(record);
+    if (!DBquery_addwhere(where.data(), nullptr)) return 0;
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int PASSWD_Delete(const PASSWDREC& record, DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    int status = MYDB_EMPTY_QUERY;
+    return dbdelete(slot, "passwd", IdCondition(record).c_str(), status);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int PASSWD_Delete_All(DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    DBquery_reset();
+    DBquery_addcmd(CMD_DELETESTD);
+    DBquery_addtokstring(DBTK_IDENTIFIER, "PASSWD");
+    DBresultHandle res;
+    int status = MYDB_EMPTY_QUERY;
+    return dbbinexec1(slot, res, status);
+  });
+}
+
+int PASSWD_Select_All(PASSWDREC& record, DBHANDLE& handle) {
+  return TABLE_Select(handle, "SELECT * FROM PASSWD ", AllRows(), kPasswdTable, &record, FillAny);
+}
+
+int PASSWD_Fetch_All(PASSWDREC& record) {
+  return TABLE_Fetch(AllRows(), &record);
+}
+
+int PASSWD_Select_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
+  std::string sql = "SELECT * FROM PASSWD WHERE SUBNUMMER = " + std::to_string(record.Subnummer) +
+                    " ORDER BY SUBNUMMER";
+  return TABLE_Select(handle, sql, RowsBySubnummer(), kPasswdTable, &record, FillAny);
+}
+
+int PASSWD_Fetch_Subnummer(PASSWDREC& record) {
+  return TABLE_Fetch(RowsBySubnummer(), &record);
+}
+
+int PASSWD_Delete_Attempts(DBHANDLE& handle, int& count) {
+  return RunCounted(handle, "DELETE FROM PASSWD WHERE SUBNUMMER > 1", count);
+}
+
+int PASSWD_Set_Password(const PASSWDREC& record, DBHANDLE& handle, int& count) {
+  return RunCounted(handle,
+                    "UPDATE PASSWD SET PASSWORD = " +
+                        Quoted(FieldText(record.Password), kPasswordSize) + " WHERE SUBNUMMER = 1",
+                    count);
+}
+
+int PASSWD_Do(PASSWDREC& record, DBHANDLE& handle) {
+  switch (record.header.iDB) {
+    case kPasswdDoNothing:
+      return 1;
+    case kPasswdDoGetId:
+      return PASSWD_Get_Id(record, handle);
+    case kPasswdDoGetSubnummer:
+      return PASSWD_Get_Subnummer(record, handle);
+    case kPasswdDoInsert:
+      return PASSWD_Insert(record, handle);
+    case kPasswdDoUpdate:
+      return PASSWD_Update(record, handle);
+    case kPasswdDoDelete:
+      return PASSWD_Delete(record, handle);
+    default:
+      DB_Error("PASSWD_Do: 'iDB'-code unknown!\n");
+      return 0;
+  }
+}
+
+std::string PASSWD_Csv_Header() {
+  return "PASSWD_Id,Password,Subnummer,At";
+}
+
+std::string PASSWD_Csv_Line(const PASSWDREC& record) {
+  Hold_ValueStrings();
+  auto text = [](std::string_view field, int size) {
+    return std::string(Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size));
+  };
+  std::string line = "\"" + text(FieldText(record.PASSWD_Id), kPasswdIdSize) + "\",\"" +
+                     text(FieldText(record.Password), kPasswordSize) + "\",\"" +
+                     Show_Number(Make_ShortString(record.Subnummer)) + "\",\"" +
+                     Make_DatiValueString(record.At) + "\"";
+  Release_ValueStrings();
+  Free_ValueStrings();
+  return line;
+}

@@ -1,0 +1,343 @@
+#include "tables/table_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/data_compare.h"
+#include "client/date_text.h"
+#include "client/db_transactions.h"
+#include "common/error_reporter.h"
+#include "engine/store/engine_start.h"
+#include "sqlfront/wire/values.h"
+#include "tables/descriptor_text.h"
+
+namespace {
+
+// The header text (count, separator, descriptor) with its 0 byte.
+constexpr size_t kHeaderMax = 9999;
+constexpr int kAttributesMax = 500;
+// A field or record size outside 1..10000 marks a record that was never initialised.
+constexpr int kStructSizeMax = 10000;
+// Beyond the DATA codes: a 16-bit length followed by the bytes.
+constexpr int kTypeBinary = 18;
+// The texts of a timestamp and a time with their 0 byte.
+constexpr int kDatiTextField = 27;
+constexpr int kTimeTextField = 9;
+
+bool BadStructSize(int size) {
+  return size <= 0 || size > kStructSizeMax;
+}
+
+// A transaction frame of this file that cannot be opened or closed leaves the
+// tables in an unknown state.
+void Begin(DBHANDLE& handle) {
+  if (dbbegin(*handle.connection)) return;
+  DB_Error("DBSYS-Error occurred! Please restart the application!\n");
+  tamrin::DB_EmergencyExit(1);
+}
+
+void End(DBHANDLE& handle) {
+  if (dbend(*handle.connection)) return;
+  DB_Error("DBSYS-Error occurred! Please restart the application!\n");
+  tamrin::DB_EmergencyExit(1);
+}
+
+// Step one of reading a section: the header text up to its 0 byte, which is
+// passed over. None (after the caller's message) when it is too long or the
+// file ends first.
+std::optional<std::string_view> ReadHeader(TABLE_InFile& in, const char* caller) {
+  const std::span<const uint8_t> rest = in.data.subspan(std::min(in.position, in.data.size()));
+  const size_t window = std::min(rest.size(), kHeaderMax);
+  const auto* begin = reinterpret_cast<const char*>(rest.data());
+  const void* zero = window ? std::memchr(begin, 0, window) : nullptr;
+  if (!zero) {
+    if (rest.size() >= kHeaderMax) {
+      DB_Error("(%s) Definition too long (max = %d)!\n", caller, static_cast<int>(kHeaderMax + 1));
+    } else {
+      DB_Error("(%s) Unexpected end of file!\n", caller);
+    }
+    return std::nullopt;
+  }
+  const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - begin);
+  in.position += length + 1;
+  return std::string_view(begin, length);
+}
+
+// The bytes of count records of size bytes each, when the file still holds
+// them and both numbers make sense.
+std::optional<size_t> SectionBytes(const TABLE_InFile& in, int count, int size) {
+  if (count < 0 || size < 0) return std::nullopt;
+  const unsigned long long bytes = static_cast<unsigned long long>(count) * size;
+  if (bytes > in.data.size() - std::min(in.position, in.data.size())) return std::nullopt;
+  return static_cast<size_t>(bytes);
+}
+
+// What happens to one attribute of the program's record, the same for every
+// record of the section. The warnings are still given once per record.
+struct AttributeStep {
+  const TABLE_Attribute* program;
+  const TABLE_Attribute* file;  // none: the file lacks the attribute
+};
+
+// True when the bytes [position, position + size) lie inside a record.
+bool InsideRecord(int position, int size, int record_size) {
+  return position >= 0 && size >= 0 &&
+         static_cast<long long>(position) + size <= static_cast<long long>(record_size);
+}
+
+// The value of a file attribute as a text: up to its 0 byte.
+std::string FileText(const uint8_t* value, int size) {
+  const auto* text = reinterpret_cast<const char*>(value);
+  return std::string(text, strnlen(text, static_cast<size_t>(size)));
+}
+
+// A value of another size is fitted into the program's field: at most the
+// smaller size is copied, the rest of the field is zero, and a text field
+// keeps its last byte as the terminator.
+void FitValue(uint8_t* target, int target_size, int type, const uint8_t* source, int source_size) {
+  std::memset(target, 0, static_cast<size_t>(target_size));
+  const int copied = std::max(0, std::min(target_size, source_size));
+  std::memcpy(target, source, static_cast<size_t>(copied));
+  if (type == DATA_STRING && target_size > 0) target[target_size - 1] = 0;
+}
+
+void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uint8_t* record) {
+  const TABLE_Attribute& program = *step.program;
+  if (!step.file) {
+    DB_Error("(TABLE_File_Load) Warning: Attribute '%s' not found!\n", program.name.c_str());
+    return;
+  }
+  const TABLE_Attribute& file = *step.file;
+  const uint8_t* source = file_record + file.position;
+  uint8_t* target = record + program.position;
+  if (program.type == file.type) {
+    if (program.size == file.size) {
+      if (BadStructSize(program.size)) {
+        DB_Error("(TABLE_File_Load) Warning: Struct not initialized (size %d)???\n", program.size);
+        return;
+      }
+      FitValue(target, program.size, program.type, source, file.size);
+      return;
+    }
+    if (file.size == kDatiTextField && program.size >= static_cast<int>(sizeof(DBDATI))) {
+      const std::string text = FileText(source, file.size);
+      if (DATI_CheckString(text.c_str())) {
+        DB_Error(
+            "(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to "
+            "ADATI!\n",
+            program.name.c_str());
+        DBDATI value{};
+        DATI_FromString(value, text.c_str());
+        StoreValue(target, value);
+        return;
+      }
+    }
+    if (file.size == kTimeTextField && program.size >= static_cast<int>(sizeof(DBTIME))) {
+      const std::string text = FileText(source, file.size);
+      if (TIME_CheckString(text.c_str())) {
+        DB_Error(
+            "(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to "
+            "ATIME!\n",
+            program.name.c_str());
+        DBTIME value{};
+        TIME_FromString(value, text.c_str());
+        StoreValue(target, value);
+        return;
+      }
+    }
+    DB_Error("(TABLE_File_Load) Warning: Different sizes for attribute '%s' (%d vs. %d)!\n",
+             program.name.c_str(), program.size, file.size);
+    FitValue(target, program.size, program.type, source, file.size);
+    return;
+  }
+  if (file.type == DATA_STRING && program.type == kTypeBinary &&
+      static_cast<long long>(program.size) == static_cast<long long>(file.size) + 1 &&
+      program.size >= 2) {
+    DB_Error(
+        "(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to "
+        "binary!\n",
+        program.name.c_str());
+    // The length and the bytes fill the field; a text without its 0 byte is
+    // cut to what still fits behind the length.
+    const std::string text = FileText(source, file.size);
+    const size_t length = std::min(text.size(), static_cast<size_t>(program.size - 2));
+    std::memset(target, 0, static_cast<size_t>(program.size));
+    StoreValue(target, static_cast<int16_t>(length));
+    std::memcpy(target + 2, text.data(), length);
+    return;
+  }
+  DB_Error("(TABLE_File_Load) Warning: Different types for attribute '%s' %d vs. %d!\n",
+           program.name.c_str(), program.type, file.type);
+}
+
+const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attributes,
+                                     std::string_view name) {
+  for (const TABLE_Attribute& attribute : attributes) {
+    if (TABLE_SameName(attribute.name, name)) return &attribute;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch) {
+  int head[2];
+  if (!TABLE_ReadNumbers(descriptor, head) || head[1] <= 0 ||
+      static_cast<size_t>(head[1]) > record.size()) {
+    DB_Error("(TABLE_File_Save) Syntax error in definition 'TBL,SIZE'!\n");
+    return 0;
+  }
+  const size_t size = static_cast<size_t>(head[1]);
+  Begin(handle);
+  std::vector<TABLE_Attribute> attributes;
+  const TABLE_ItemsResult items = TABLE_ReadAttributes(descriptor, attributes, SIZE_MAX);
+  if (items != TABLE_ItemsResult::kOk || attributes.empty()) {
+    End(handle);
+    DB_Error(items != TABLE_ItemsResult::kOk
+                 ? "(TABLE_File_Save) Syntax error 'NAME,TYP,SIZE,IDX'!\n"
+                 : "(TABLE_File_Save) No attributes!\n");
+    return 0;
+  }
+
+  TABLE_OutFile section;
+  const std::string header = std::string("00000,") + descriptor;
+  section.assign(header.begin(), header.end());
+  section.push_back(0);
+
+  if (!select(record.data(), handle)) {
+    DB_Error("(TABLE_File_Save) Error in DB-Select!\n");
+    End(handle);
+    return 0;
+  }
+  long long count = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  while (fetch(record.data())) {
+    const int32_t record_size = LoadInt32(bytes);
+    if (BadStructSize(record_size)) {
+      DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
+    }
+    // Past the limit the rows are still fetched, so the cursor is used up.
+    if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+  }
+  if (count > kTableFileMaxRecords) {
+    DB_Error("(TABLE_File_Save) Too many records (max = %d)!\n", kTableFileMaxRecords);
+    End(handle);
+    return 0;
+  }
+  char digits[6];
+  std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(count));
+  std::memcpy(section.data(), digits, 5);
+  out.insert(out.end(), section.begin(), section.end());
+  End(handle);
+  return 1;
+}
+
+int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
+                    TABLE_InsertFunc insert) {
+  int program_head[2];
+  std::vector<TABLE_Attribute> program_attributes;
+  std::vector<TABLE_Attribute> file_attributes;
+  int head[3];  // count, table, record size
+  for (;;) {
+    std::optional<std::string_view> header = ReadHeader(in, "TABLE_File_Load");
+    if (!header) return 0;
+    if (!TABLE_ReadNumbers(*header, head)) {
+      DB_Error("(TABLE_File_Load) Syntax error in definition 'TBL,SIZE'!\n");
+      return 0;
+    }
+    switch (TABLE_ReadAttributes(*header, file_attributes, kAttributesMax)) {
+      case TABLE_ItemsResult::kOk:
+        break;
+      case TABLE_ItemsResult::kSyntaxError:
+        DB_Error("(TABLE_File_Load) Syntax error 'NAME,TYP,SIZE,IDX'!\n");
+        return 0;
+      case TABLE_ItemsResult::kTooMany:
+        DB_Error("(TABLE_File_Load) Too many attribs (max = %d!\n", kAttributesMax);
+        return 0;
+    }
+    if (!TABLE_ReadNumbers(descriptor, program_head) ||
+        TABLE_ReadAttributes(descriptor, program_attributes, kAttributesMax) !=
+            TABLE_ItemsResult::kOk) {
+      DB_Error("(TABLE_File_Load) Syntax error in definition 'TBL,SIZE'!\n");
+      return 0;
+    }
+    if (head[1] == program_head[0]) break;
+    DB_Error("(TABLE_File_Load) Table %d not found (actual table is %d)!\n", program_head[0],
+             head[1]);
+    std::optional<size_t> skipped = SectionBytes(in, head[0], head[2]);
+    if (!skipped) {
+      DB_Error("(TABLE_File_Load) Unexpected end of file!\n");
+      return 0;
+    }
+    in.position += *skipped;
+  }
+
+  const int count = head[0];
+  const int file_size = head[2];
+  const int program_size = program_head[1];
+  if (count == 0) return 1;
+
+  // Every record must be in the file, and every attribute that is copied
+  // must lie inside both records, before anything is inserted.
+  std::optional<size_t> section_bytes = SectionBytes(in, count, file_size);
+  bool readable = section_bytes && file_size > 0;
+  std::vector<AttributeStep> steps;
+  for (const TABLE_Attribute& program : program_attributes) {
+    if (!InsideRecord(program.position, program.size, program_size)) continue;
+    const TABLE_Attribute* file = FindAttribute(file_attributes, program.name);
+    if (file && !InsideRecord(file->position, std::max(file->size, 0), file_size)) readable = false;
+    steps.push_back({&program, file});
+  }
+  if (!readable) {
+    DB_Error("(TABLE_File_Load) Error reading file!\n");
+    return 0;
+  }
+  const uint8_t* records = in.data.data() + in.position;
+  in.position += *section_bytes;
+
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(program_size, 0)));
+  init(record.data());
+  Begin(handle);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* file_record = records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
+    for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
+    if (insert && !insert(record.data(), handle)) {
+      DB_Error("(TABLE_File_Load) Error in table-insert!\n");
+      End(handle);
+      return 0;
+    }
+  }
+  End(handle);
+  return 1;
+}
+
+int TABLE_File_Skip(TABLE_InFile& in, const char* descriptor) {
+  for (;;) {
+    std::optional<std::string_view> header = ReadHeader(in, "TABLE_File_Skip");
+    if (!header) return 0;
+    int head[3];
+    int program_head[2];
+    if (!TABLE_ReadNumbers(*header, head) || !TABLE_ReadNumbers(descriptor, program_head) ||
+        head[0] < 0 || head[2] < 0) {
+      DB_Error("(TABLE_File_Skip) Syntax error in definition 'TBL,SIZE'!\n");
+      return 0;
+    }
+    const bool wanted = head[1] == program_head[0];
+    if (!wanted) {
+      DB_Error("(TABLE_File_Skip) Table %d not found (actual table %d)!\n", program_head[0],
+               head[1]);
+    }
+    std::optional<size_t> skipped = SectionBytes(in, head[0], head[2]);
+    if (!skipped) {
+      DB_Error("(TABLE_File_Skip) Unexpected end of file!\n");
+      return 0;
+    }
+    in.position += *skipped;
+    if (wanted) return 1;
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One table section of the data group file: the record count ("%05d"), ",",
+// the table's descriptor text and a 0 byte, then the raw record images.
+// The descriptor names every attribute with its type, size and position, so
+// a section written with another record layout can still be read: the
+// loader maps the file's attributes to the program's record by name.
+//
+// Sections are written into memory and read from memory (the whole file is
+// read first), so a count, size or position taken from a file is checked
+// against the bytes really there before anything is copied or allocated.
+// Messages go to the engine's error reporter.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "client/db_handle.h"
+
+// A section holds at most this many records: the count has five digits.
+inline constexpr int kTableFileMaxRecords = 99999;
+
+// The file being written: the sections so far.
+using TABLE_OutFile = std::vector<uint8_t>;
+
+// The file being read: all its bytes and the read position.
+struct TABLE_InFile {
+  std::span<const uint8_t> data;
+  size_t position = 0;
+};
+
+// The table module's operations, on records addressed without their type.
+using TABLE_InitFunc = void (*)(void* record);
+using TABLE_InsertFunc = int (*)(const void* record, DBHANDLE& handle);
+using TABLE_SelectFunc = int (*)(void* record, DBHANDLE& handle);
+using TABLE_FetchFunc = int (*)(void* record);
+
+// Appends the table's section: every row the select and fetch operations
+// give, each as the first SIZE bytes of the record buffer (which the table's
+// init operation has prepared). Inside a transaction frame; a frame that
+// cannot be opened or closed ends the process. 1 when the section was
+// written; a section of more than kTableFileMaxRecords rows is refused.
+int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch);
+
+// Reads the next section of the program's table (passing over sections of
+// other tables) and inserts each record, built by name from the file's
+// attributes, with the insert operation (none: only read). All inserts run
+// in one transaction. 1 when the section was read and inserted.
+int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
+                    TABLE_InsertFunc insert);
+
+// Passes over the next section of the program's table (and the sections of
+// other tables before it). 1 when it was passed over.
+int TABLE_File_Skip(TABLE_InFile& in, const char* descriptor);

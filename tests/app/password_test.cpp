@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/password_hash.h"
+#include "app/passwords.h"
+#include "client/db_messages.h"
+#include "tables/passwd_module.h"
+#include "tests/support/console_script.h"
+#include "tests/support/directory_fixture.h"
+
+namespace {
+
+using test_support::Trimmed;
+using testsupport::ConsoleScript;
+
+TEST(PasswordHash, APrintableSaltedTextThatVerifiesOnlyItsPassword) {
+  const std::string first = Password_Hash("geheim");
+  const std::string second = Password_Hash("geheim");
+  for (const std::string& hash : {first, second}) {
+    EXPECT_EQ(hash.size(), 34u);
+    EXPECT_TRUE(hash.starts_with("1$")) << hash;
+    EXPECT_EQ(hash.find_first_not_of("1$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                     "0123456789-_"),
+              std::string::npos)
+        << hash;
+    EXPECT_EQ(hash.find("geheim"), std::string::npos);
+    EXPECT_EQ(Password_Verify("geheim", hash), 1);
+    EXPECT_EQ(Password_Verify("geheim ", hash), 0);
+    EXPECT_EQ(Password_Verify("Geheim", hash), 0);
+  }
+  EXPECT_NE(first, second) << "a fresh salt every time";
+  EXPECT_EQ(Password_Verify("geheim", first + "   "), 1) << "as the column pads it";
+}
+
+TEST(PasswordHash, DamagedOrForeignTextsNeverVerify) {
+  const std::string hash = Password_Hash("geheim");
+  std::string flipped = hash;
+  flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
+  for (const std::string& stored :
+       {std::string(), std::string("1$"), hash.substr(0, 33), hash + "A", "2$" + hash.substr(2),
+        hash.substr(2), flipped, std::string("geheim")}) {
+    EXPECT_EQ(Password_Verify("geheim", stored), 0) << stored;
+  }
+}
+
+class Passwords : public test_support::DirectoryFixture {
+ protected:
+  void AddRow(int16_t subnummer, const std::string& password, DBDATI at) {
+    PASSWDREC row;
+    PASSWD_Init(row);
+    row.Subnummer = subnummer;
+    SetField(row.Password, password);
+    row.At = at;
+    ASSERT_EQ(PASSWD_Load_Insert(row, handle()), 1) << DB_Messages_Text();
+  }
+
+  std::vector<PASSWDREC> Rows() {
+    PASSWDREC row;
+    PASSWD_Init(row);
+    EXPECT_EQ(PASSWD_Select_All(row, handle()), 1);
+    std::vector<PASSWDREC> rows;
+    while (PASSWD_Fetch_All(row)) rows.push_back(row);
+    std::sort(rows.begin(), rows.end(),
+              [](const PASSWDREC& a, const PASSWDREC& b) { return a.Subnummer < b.Subnummer; });
+    return rows;
+  }
+
+  std::vector<int> Numbers() {
+    std::vector<int> numbers;
+    for (const PASSWDREC& row : Rows()) numbers.push_back(row.Subnummer);
+    return numbers;
+  }
+
+  static constexpr DBDATI kNull{1800, 1, 1, 0, 0, 0, 0, 0};
+  static constexpr DBDATI kFirst{2003, 7, 12, 8, 5, 9, 0, 42};
+  static constexpr DBDATI kSecond{2003, 7, 13, 23, 59, 0, 0, 7};
+};
+
+TEST_F(Passwords, WithoutAPasswordNothingIsAsked) {
+  AddRow(2, "", kFirst);  // a try left without a password row stays as it is
+  ConsoleScript console("secret\n");
+  Check_Password(app_);
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.rest(), "secret\n");
+  EXPECT_EQ(Numbers(), std::vector<int>({2}));
+  EXPECT_EQ(app_.changed, 0);
+}
+
+TEST_F(Passwords, EarlierTriesAreListedBeforeAndAfterTheRightPasswordThenRemoved) {
+  // The tries are listed in the order the engine answers: newest row first.
+  AddRow(3, "", kSecond);
+  AddRow(2, "", kFirst);
+  AddRow(1, Password_Hash("secret1"), kNull);
+  ConsoleScript console("wrong\nsecret1\nh\n");
+  Check_Password(app_);
+  const std::string listing =
+      "2 wrong passwords tried:\n"
+      "  at 2003-07-12-08.05.09.000042\n"
+      "  at 2003-07-13-23.59.00.000007\n";
+  EXPECT_EQ(console.out(), listing + "# Password: \ninvalid password!\n# Password: \n" + listing +
+                               "password ok\n");
+  // The wrong try is number 2 of this start-up, still taken by an earlier one.
+  EXPECT_EQ(errors_->text(), "PASSWD_Insert: Insert not possible (100 tries)\n");
+  EXPECT_EQ(Numbers(), std::vector<int>({1}));
+  EXPECT_EQ(app_.changed, 1);
+  EXPECT_EQ(console.rest(), "h\n");
+}
+
+TEST_F(Passwords, WrongTriesOfThisStartUpDoNotSurviveTheRightPassword) {
+  AddRow(1, Password_Hash("secret1"), kNull);
+  ConsoleScript console("abc\nwrong1\nwrong2\nsecret1\n");
+  Check_Password(app_);
+  EXPECT_EQ(console.out(),
+            "# Password: string too small (min = 4)!\n"
+            "# Password: \ninvalid password!\n"
+            "# Password: \ninvalid password!\n"
+            "# Password: \npassword ok\n");
+  EXPECT_EQ(errors_->text(), "");
+  EXPECT_EQ(Numbers(), std::vector<int>({1}));
+  EXPECT_EQ(app_.changed, 1);
+}
+
+TEST_F(Passwords, ADamagedTimeIsListedWithoutFormattingIt) {
+  AddRow(1, Password_Hash("secret1"), kNull);
+  AddRow(3, "", kFirst);
+  AddRow(2, "", DBDATI{20000, 13, 40, 99, 0, 0, 0, -5});
+  ConsoleScript console("secret1\n");
+  Check_Password(app_);
+  const std::string listing =
+      "2 wrong passwords tried:\n"
+      "  at (invalid time)\n"
+      "  at 2003-07-12-08.05.09.000042\n";
+  EXPECT_EQ(console.out(), listing + "# Password: \n" + listing + "password ok\n");
+}
+
+TEST_F(Passwords, GivingUpAtThePromptEndsTheProgram) {
+  AddRow(1, Password_Hash("secret1"), kNull);
+  for (const char* input : {"wrong\nq\n", ""}) {
+    SCOPED_TRACE(input);
+    EXPECT_EXIT(
+        {
+          ConsoleScript console(input);
+          Check_Password(app_);
+        },
+        testing::ExitedWithCode(1), "");
+  }
+}
+
+TEST_F(Passwords, NewPasswordIsStoredOnlyAsItsHash) {
+  {
+    ConsoleScript console("abc\nfirst-pw\n");
+    Cmd_NewPassword(app_);
+    EXPECT_EQ(console.out(),
+              "# New Password: string too small (min = 4)!\n# New Password: \npassword changed\n");
+  }
+  std::vector<PASSWDREC> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Subnummer, 1);
+  const std::string first_hash = Trimmed(rows[0].Password);
+  const std::string password_row_id = rows[0].PASSWD_Id;
+  EXPECT_EQ(Password_Verify("first-pw", first_hash), 1);
+  EXPECT_EQ(first_hash.find("first-pw"), std::string::npos);
+  EXPECT_EQ(app_.changed, 1);
+
+  AddRow(2, "", kFirst);
+  {
+    ConsoleScript console("second-pw\n");
+    Cmd_NewPassword(app_);
+    EXPECT_EQ(console.out(), "# New Password: \npassword changed\n");
+  }
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 2u) << "the password row is replaced, the try stays";
+  EXPECT_EQ(Password_Verify("second-pw", Trimmed(rows[0].Password)), 1);
+  EXPECT_EQ(Password_Verify("first-pw", Trimmed(rows[0].Password)), 0);
+  EXPECT_EQ(rows[0].PASSWD_Id, password_row_id) << "the same row, changed in place";
+
+  app_.changed = 0;
+  {
+    ConsoleScript console("q\n");
+    Cmd_NewPassword(app_);
+    EXPECT_EQ(console.out(), "# New Password: \n");
+  }
+  EXPECT_EQ(app_.changed, 0);
+  EXPECT_EQ(Password_Verify("second-pw", Trimmed(Rows()[0].Password)), 1);
+  EXPECT_EQ(errors_->text(), "");
+}
+
+TEST_F(Passwords, ClearRemovesThePasswordAndEveryTry) {
+  AddRow(1, Password_Hash("secret1"), kNull);
+  AddRow(2, "", kFirst);
+  ConsoleScript console("");
+  Cmd_ClearPassword(app_);
+  EXPECT_EQ(console.out(), "password cleared\n");
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(app_.changed, 1);
+}
+
+}  // namespace
