@@ -153,7 +153,12 @@ void Cmd_Import(AppState& app) {
     return;
   }
   ReportNewNames(handle, kept.telnr);
-  RestorePasswords(handle, kept.passwd);
-  MergeEntries(handle, kept.telnr);
+  // One transaction for all the changes: every commit walks the table's
+  // changes, so one per entry would make a large import slow.
+  TABLE_InTransaction(*handle.connection, [&] {
+    RestorePasswords(handle, kept.passwd);
+    MergeEntries(handle, kept.telnr);
+    return 1;
+  });
   host::ConsolePrintf("file '%s' loaded successfully!\n", floppy.c_str());
 }

@@ -25,12 +25,8 @@ int FillAny(void* record, DBresultHandle& holder, int row, int status) {
   return PASSWD_Fill(*static_cast<PASSWDREC*>(record), holder, row, status);
 }
 
-std::string Quoted(std::string_view field, int size) {
-  return "'" + std::string(Make_FieldValueString(std::string(field).c_str(), size)) + "'";
-}
-
 std::string IdCondition(const PASSWDREC& record) {
-  return "PASSWD_ID = " + Quoted(FieldText(record.PASSWD_Id), kPasswdIdSize);
+  return TABLE_Text({"PASSWD_ID = ", TABLE_Quoted(FieldText(record.PASSWD_Id), kPasswdIdSize)});
 }
 
 void StartRowRequest(uint8_t command, const PASSWDREC& record) {
@@ -74,12 +70,14 @@ int PASSWD_Fill(PASSWDREC& record, DBresultHandle& holder, int row, int status) 
 }
 
 int PASSWD_Get_Id(PASSWDREC& record, DBHANDLE& handle) {
-  return TABLE_GetOne(handle, "* FROM PASSWD WHERE " + IdCondition(record), &record, FillAny);
+  return TABLE_GetOne(handle, TABLE_Text({"* FROM PASSWD WHERE ", IdCondition(record)}), &record,
+                      FillAny);
 }
 
 int PASSWD_Get_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
-  return TABLE_GetOne(handle, "* FROM PASSWD WHERE SUBNUMMER = " + std::to_string(record.Subnummer),
-                      &record, FillAny);
+  return TABLE_GetOne(
+      handle, TABLE_Text({"* FROM PASSWD WHERE SUBNUMMER = ", std::to_string(record.Subnummer)}),
+      &record, FillAny);
 }
 
 int PASSWD_Insert(PASSWDREC& record, DBHANDLE& handle) {
@@ -104,7 +102,7 @@ int PASSWD_Update(const PASSWDREC& record, DBHANDLE& handle) {
   DBCONNSLOT& slot = *handle.connection;
   int result = TABLE_InTransaction(slot, [&] {
     StartRowRequest(CMD_UPDATESTD, record);
-    std::string where = "WHERE " + IdCondition(record);
+    std::string where = TABLE_Text({"WHERE ", IdCondition(record)});
     if (!DBquery_addwhere(where.data(), nullptr)) return 0;
     DBresultHandle res;
     int status = MYDB_EMPTY_QUERY;
@@ -145,8 +143,9 @@ int PASSWD_Fetch_All(PASSWDREC& record) {
 }
 
 int PASSWD_Select_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
-  std::string sql = "SELECT * FROM PASSWD WHERE SUBNUMMER = " + std::to_string(record.Subnummer) +
-                    " ORDER BY SUBNUMMER";
+  std::string sql =
+      TABLE_Text({"SELECT * FROM PASSWD WHERE SUBNUMMER = ", std::to_string(record.Subnummer),
+                  " ORDER BY SUBNUMMER"});
   return TABLE_Select(handle, sql, RowsBySubnummer(), kPasswdTable, &record, FillAny);
 }
 
@@ -159,10 +158,11 @@ int PASSWD_Delete_Attempts(DBHANDLE& handle, int& count) {
 }
 
 int PASSWD_Set_Password(const PASSWDREC& record, DBHANDLE& handle, int& count) {
-  return RunCounted(handle,
-                    "UPDATE PASSWD SET PASSWORD = " +
-                        Quoted(FieldText(record.Password), kPasswordSize) + " WHERE SUBNUMMER = 1",
-                    count);
+  return RunCounted(
+      handle,
+      TABLE_Text({"UPDATE PASSWD SET PASSWORD = ",
+                  TABLE_Quoted(FieldText(record.Password), kPasswordSize), " WHERE SUBNUMMER = 1"}),
+      count);
 }
 
 int PASSWD_Do(PASSWDREC& record, DBHANDLE& handle) {
@@ -192,12 +192,12 @@ std::string PASSWD_Csv_Header() {
 std::string PASSWD_Csv_Line(const PASSWDREC& record) {
   Hold_ValueStrings();
   auto text = [](std::string_view field, int size) {
-    return std::string(Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size));
+    return Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size);
   };
-  std::string line = "\"" + text(FieldText(record.PASSWD_Id), kPasswdIdSize) + "\",\"" +
-                     text(FieldText(record.Password), kPasswordSize) + "\",\"" +
-                     Show_Number(Make_ShortString(record.Subnummer)) + "\",\"" +
-                     Make_DatiValueString(record.At) + "\"";
+  std::string line = TABLE_Text({"\"", text(FieldText(record.PASSWD_Id), kPasswdIdSize), "\",\"",
+                                 text(FieldText(record.Password), kPasswordSize), "\",\"",
+                                 Show_Number(Make_ShortString(record.Subnummer)), "\",\"",
+                                 Make_DatiValueString(record.At), "\""});
   Release_ValueStrings();
   Free_ValueStrings();
   return line;

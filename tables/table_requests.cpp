@@ -14,6 +14,16 @@ constexpr int kInsertAttempts = 100;
 
 }  // namespace
 
+std::string TABLE_Text(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
+std::string TABLE_Quoted(std::string_view field, int size) {
+  return TABLE_Text({"'", Make_FieldValueString(std::string(field).c_str(), size), "'"});
+}
+
 void TABLE_StartRequest(uint8_t command, const char* table) {
   DBquery_reset();
   DBquery_addcmd(command);

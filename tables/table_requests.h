@@ -3,12 +3,19 @@
 // and when they read through SQL text: typed values, the insert with fresh
 // identifiers, reads by key, and the module cursors.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "client/db_handle.h"
 #include "client/db_result.h"
 #include "client/record_list.h"
+
+// The parts joined into one text.
+std::string TABLE_Text(std::initializer_list<std::string_view> parts);
+// A field's text between single quotes for SQL text, escaped by
+// Make_FieldValueString (so a field of blanks gives ''). size: the column's.
+std::string TABLE_Quoted(std::string_view field, int size);
 
 // Starts a request for the table: DBquery_reset, the command byte and the
 // table name.

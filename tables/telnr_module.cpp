@@ -26,13 +26,8 @@ int FillAny(void* record, DBresultHandle& holder, int row, int status) {
   return TELNR_Fill(*static_cast<TELNRREC*>(record), holder, row, status);
 }
 
-// A field between single quotes in SQL text.
-std::string Quoted(std::string_view field, int size) {
-  return "'" + std::string(Make_FieldValueString(std::string(field).c_str(), size)) + "'";
-}
-
 std::string IdCondition(const TELNRREC& record) {
-  return "TELNR_ID = " + Quoted(FieldText(record.TELNR_Id), kTelnrIdSize);
+  return TABLE_Text({"TELNR_ID = ", TABLE_Quoted(FieldText(record.TELNR_Id), kTelnrIdSize)});
 }
 
 // The table name and every field in column order.
@@ -68,12 +63,14 @@ int TELNR_Fill(TELNRREC& record, DBresultHandle& holder, int row, int status) {
 }
 
 int TELNR_Get_Id(TELNRREC& record, DBHANDLE& handle) {
-  return TABLE_GetOne(handle, "* FROM TELNR WHERE " + IdCondition(record), &record, FillAny);
+  return TABLE_GetOne(handle, TABLE_Text({"* FROM TELNR WHERE ", IdCondition(record)}), &record,
+                      FillAny);
 }
 
 int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle) {
   return TABLE_GetOne(handle,
-                      "* FROM TELNR WHERE NAME = " + Quoted(FieldText(record.Name), kTelnrNameSize),
+                      TABLE_Text({"* FROM TELNR WHERE NAME = ",
+                                  TABLE_Quoted(FieldText(record.Name), kTelnrNameSize)}),
                       &record, FillAny);
 }
 
@@ -99,7 +96,7 @@ int TELNR_Update(const TELNRREC& record, DBHANDLE& handle) {
   DBCONNSLOT& slot = *handle.connection;
   int result = TABLE_InTransaction(slot, [&] {
     StartRowRequest(CMD_UPDATESTD, record);
-    std::string where = "WHERE " + IdCondition(record);
+    std::string where = TABLE_Text({"WHERE ", IdCondition(record)});
     if (!DBquery_addwhere(where.data(), nullptr)) return 0;
     DBresultHandle res;
     int status = MYDB_EMPTY_QUERY;
@@ -140,8 +137,9 @@ int TELNR_Fetch_All(TELNRREC& record) {
 }
 
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle) {
-  std::string sql = "SELECT * FROM TELNR WHERE NAME LIKE " +
-                    Quoted(FieldText(record.Name), kTelnrNameSize) + " ORDER BY NAME";
+  std::string sql =
+      TABLE_Text({"SELECT * FROM TELNR WHERE NAME LIKE ",
+                  TABLE_Quoted(FieldText(record.Name), kTelnrNameSize), " ORDER BY NAME"});
   return TABLE_Select(handle, sql, RowsByName(), kTelnrTable, &record, FillAny);
 }
 
@@ -195,16 +193,16 @@ std::string TELNR_Csv_Header() {
 std::string TELNR_Csv_Line(const TELNRREC& record) {
   Hold_ValueStrings();
   auto csv = [](std::string_view field, int size) {
-    return std::string("\"") +
-           Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size) + "\"";
+    return TABLE_Text(
+        {"\"", Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size), "\""});
   };
-  std::string line = csv(FieldText(record.TELNR_Id), kTelnrIdSize) + "," +
-                     csv(FieldText(record.Name), kTelnrNameSize) + "," +
-                     csv(FieldText(record.Private), kTelnrPhoneSize) + "," +
-                     csv(FieldText(record.Office), kTelnrPhoneSize) + "," +
-                     csv(FieldText(record.Handy), kTelnrPhoneSize) + "," +
-                     csv(FieldText(record.Email), kTelnrTextSize) + "," +
-                     csv(FieldText(record.Comment), kTelnrTextSize);
+  std::string line = TABLE_Text({csv(FieldText(record.TELNR_Id), kTelnrIdSize), ",",
+                                 csv(FieldText(record.Name), kTelnrNameSize), ",",
+                                 csv(FieldText(record.Private), kTelnrPhoneSize), ",",
+                                 csv(FieldText(record.Office), kTelnrPhoneSize), ",",
+                                 csv(FieldText(record.Handy), kTelnrPhoneSize), ",",
+                                 csv(FieldText(record.Email), kTelnrTextSize), ",",
+                                 csv(FieldText(record.Comment), kTelnrTextSize)});
   Release_ValueStrings();
   Free_ValueStrings();
   return line;

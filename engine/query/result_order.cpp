@@ -1,6 +1,7 @@
 #include "engine/query/result_order.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -241,74 +242,60 @@ void MergeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
   }
 }
 
-// The exchange sort simulated with a tree of range minima: each pass only
-// visits the positions where it swaps (each finds the next row strictly
-// before the row at i), which for most inputs is a few per pass. It needs
-// an order that is a consistent preorder.
+// The exchange sort simulated with a tree of range minima over the rows'
+// ranks (equal rows have one rank): each pass only visits the positions
+// where it swaps, each found as the next row strictly before the row at i.
+// It needs an order that is a consistent preorder, so that ranks exist.
 class MinimumTree {
  public:
-  MinimumTree(std::vector<int32_t>& order, const KeyOrder& cmp) : order_(order), cmp_(cmp) {
-    n_ = order.size();
-    size_ = 1;
-    while (size_ < n_) size_ *= 2;
-    tree_.assign(2 * size_, -1);
-    for (size_t i = 0; i < n_; ++i) tree_[size_ + i] = static_cast<int64_t>(i);
-    for (size_t node = size_ - 1; node >= 1; --node) Pull(node);
+  explicit MinimumTree(const std::vector<int32_t>& values) {
+    while (size_ < values.size()) size_ *= 2;
+    tree_.assign(2 * size_, INT32_MAX);
+    for (size_t i = 0; i < values.size(); ++i) tree_[size_ + i] = values[i];
+    for (size_t node = size_ - 1; node >= 1; --node)
+      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
   }
 
-  void Set(size_t position) {
-    size_t node = (size_ + position) / 2;
-    while (node >= 1) {
-      Pull(node);
-      node /= 2;
-    }
+  void Set(size_t position, int32_t value) {
+    size_t node = size_ + position;
+    tree_[node] = value;
+    for (node /= 2; node >= 1; node /= 2)
+      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
   }
 
-  // The first position from `start` on whose row comes strictly before
-  // `row`, or -1.
-  int64_t FirstBefore(size_t start, int32_t row) const { return Find(1, 0, size_ - 1, start, row); }
+  // The first position from `start` on whose value is below `value`, or -1.
+  int64_t FirstBelow(size_t start, int32_t value) const {
+    return Find(1, 0, size_ - 1, start, value);
+  }
 
  private:
-  bool Before(int64_t a, int64_t b) const {
-    if (a < 0) return false;
-    if (b < 0) return true;
-    return cmp_(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]) < 0;
-  }
-
-  void Pull(size_t node) {
-    int64_t l = tree_[2 * node], r = tree_[2 * node + 1];
-    tree_[node] = Before(r, l) ? r : l;
-  }
-
-  int64_t Find(size_t node, size_t lo, size_t hi, size_t start, int32_t row) const {
-    if (hi < start) return -1;
-    int64_t best = tree_[node];
-    if (best < 0 || cmp_(order_[static_cast<size_t>(best)], row) >= 0) return -1;
+  int64_t Find(size_t node, size_t lo, size_t hi, size_t start, int32_t value) const {
+    if (hi < start || tree_[node] >= value) return -1;
     if (lo == hi) return static_cast<int64_t>(lo);
     size_t mid = (lo + hi) / 2;
-    int64_t found = Find(2 * node, lo, mid, start, row);
-    if (found >= 0) return found;
-    return Find(2 * node + 1, mid + 1, hi, start, row);
+    int64_t found = Find(2 * node, lo, mid, start, value);
+    return found >= 0 ? found : Find(2 * node + 1, mid + 1, hi, start, value);
   }
 
-  std::vector<int32_t>& order_;
-  const KeyOrder& cmp_;
-  size_t n_ = 0;
   size_t size_ = 1;
-  std::vector<int64_t> tree_;
+  std::vector<int32_t> tree_;
 };
 
-void SimulatedExchangeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
-  MinimumTree tree(order, cmp);
+void SimulatedExchangeSort(std::vector<int32_t>& order, const std::vector<int32_t>& rank_of_row) {
+  std::vector<int32_t> value(order.size());
+  for (size_t p = 0; p < order.size(); ++p) value[p] = rank_of_row[static_cast<size_t>(order[p])];
+  MinimumTree tree(value);
   for (size_t i = 0; i + 1 < order.size(); ++i) {
     size_t j = i;
     while (true) {
-      int64_t q = tree.FirstBefore(j + 1, order[i]);
-      if (q < 0) break;
-      std::swap(order[i], order[static_cast<size_t>(q)]);
-      tree.Set(i);
-      tree.Set(static_cast<size_t>(q));
-      j = static_cast<size_t>(q);
+      int64_t found = tree.FirstBelow(j + 1, value[i]);
+      if (found < 0) break;
+      size_t q = static_cast<size_t>(found);
+      std::swap(order[i], order[q]);
+      std::swap(value[i], value[q]);
+      tree.Set(i, value[i]);
+      tree.Set(q, value[q]);
+      j = q;
     }
   }
 }
@@ -358,9 +345,14 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
   for (size_t i = 1; i < order.size() && !ties; ++i)
     if (cmp(order[i - 1], order[i]) == 0) ties = true;
   if (ties) {
-    // The order among equal rows depends on every swap; replay the swaps.
+    // The order among equal rows depends on every swap; replay the swaps,
+    // comparing ranks taken from the sorted order.
+    std::vector<int32_t> rank(static_cast<size_t>(result.row_count), 0);
+    for (size_t i = 1; i < order.size(); ++i)
+      rank[static_cast<size_t>(order[i])] =
+          rank[static_cast<size_t>(order[i - 1])] + (cmp(order[i - 1], order[i]) != 0 ? 1 : 0);
     order = IdentityOrder(result.row_count);
-    SimulatedExchangeSort(order, cmp);
+    SimulatedExchangeSort(order, rank);
   }
   StoreOrder(result, order);
 }

@@ -1,0 +1,128 @@
+// The phone book on a large directory: finding a part of a name, and the
+// time from the program's start to its first prompt.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/startup_schema.h"
+#include "bench/phonebook/directory_generator.h"
+#include "client/db_transactions.h"
+#include "client/text_tools.h"
+#include "engine/store/engine_start.h"
+#include "tables/telnr_module.h"
+
+namespace {
+
+constexpr int kDirectorySize = 100000;
+
+// One engine in the process, holding the generated directory.
+AppState& LoadedDirectory() {
+  static AppState* app = [] {
+    static AppState state;
+    setenv("HOME", std::filesystem::temp_directory_path().c_str(), 1);
+    tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false});
+    Startup_OpenDirectory(state);
+    DBCONNSLOT& slot = *state.directory->connection;
+    dbbegin(slot);
+    for (const TELNRREC& entry : GenerateEntries(kDirectorySize))
+      TELNR_Load_Insert(entry, *state.directory);
+    dbend(slot);
+    return &state;
+  }();
+  return *app;
+}
+
+// What "f" does with the database: the pattern of the typed text, the
+// select ordered by name, every match fetched.
+void BM_FindNamePart(benchmark::State& state, const char* typed) {
+  AppState& app = LoadedDirectory();
+  int64_t found = 0;
+  for (auto _ : state) {
+    TELNRREC record;
+    TELNR_Init(record);
+    SetField(record.Name, typed);
+    Make_LikePattern(record.Name, kTelnrNameSize);
+    TELNR_Select_Name(record, *app.directory);
+    found = 0;
+    while (TELNR_Fetch_Name(record)) ++found;
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(BM_FindNamePart, rare, "Koehler Olga 1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNamePart, common, "mann")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNamePart, everything, "*")->Unit(benchmark::kMillisecond);
+
+// Starts the program in a directory of its own and waits for its first
+// prompt; then the input ends and the program quits without saving.
+double SecondsToFirstPrompt(const std::string& root) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return -1;
+  const std::string home = "HOME=" + root, tamrin = "TAMRIN_PATH=" + root,
+                    telvana = "TELVANA_ROOT=" + root;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(in[1]);
+    close(out[0]);
+    char* argv[] = {const_cast<char*>(TELVANA_BINARY), nullptr};
+    char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>(tamrin.c_str()),
+                    const_cast<char*>(telvana.c_str()), const_cast<char*>("LANG=C"), nullptr};
+    execve(TELVANA_BINARY, argv, envp);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n;
+       shown.find("> ") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<size_t>(n));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(in[1]);
+  while (read(out[0], buffer, sizeof buffer) > 0) {
+  }
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return shown.find("> ") == std::string::npos ? -1 : seconds;
+}
+
+void BM_StartupToFirstPrompt(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  char pattern[] = "/tmp/telvana-bench-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  if (entries > 0 && !WriteGroupFile(root + "/telvana.grp", GenerateEntries(entries))) {
+    state.SkipWithError("cannot write the data group file");
+    return;
+  }
+  for (auto _ : state) {
+    double seconds = SecondsToFirstPrompt(root);
+    if (seconds < 0) {
+      state.SkipWithError("no prompt");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::filesystem::remove_all(root);
+}
+// The data group file's count has five digits: 99999 entries at most.
+BENCHMARK(BM_StartupToFirstPrompt)
+    ->Arg(0)
+    ->Arg(99999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
