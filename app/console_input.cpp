@@ -39,7 +39,7 @@ int ReadLine(std::string_view set, std::string& line, bool* ended) {
   int c = host::ConsoleGetChar();
   if (c == host::kEndOfInput) {
     *ended = true;
-    line = "q";
+    line.assign(1, 'q');
     return 1;
   }
   for (; c != '\n' && c != host::kEndOfInput; c = host::ConsoleGetChar()) {

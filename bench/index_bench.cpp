@@ -128,9 +128,11 @@ void BM_UniqueProbe(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// 50,000 and 200,000 keys; the fitted complexity must not come out worse than n log n.
+// 50,000 and 200,000 keys, and 800,000 to show where the cost per key settles once
+// the rows no longer fit the caches; the fitted complexity must not come out
+// worse than n log n.
 void IndexSizes(benchmark::internal::Benchmark* b) {
-  b->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+  b->Arg(50000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 }
 BENCHMARK(BM_OrderedInsert)->Apply(IndexSizes);
 BENCHMARK(BM_OrderedProbe)->Apply(IndexSizes);

@@ -79,7 +79,7 @@ std::string DB_FormatV(const char* format, va_list args) {
       }
       ++p;
     } else {
-      out += "???";
+      out.append(3, '?');
       if (*p) ++p;
     }
   }

@@ -45,10 +45,7 @@ void ExpandList(RowList& list, const STORE& store, int32_t timestamp) {
 }
 
 int32_t CountVisibleRows(const STORE& store, int32_t timestamp) {
-  int32_t n = 0;
-  int32_t scan = STORE_Rewind(store);
-  while (STORE_NextRow(store, scan, timestamp) != -1) ++n;
-  return n;
+  return STORE_CountVisible(store, timestamp);
 }
 
 bool HasVisibleRow(const STORE& store, int32_t timestamp) {

@@ -167,7 +167,7 @@ bool ChangeRow(const char* statement, TABLEREC& table, int32_t row, int32_t time
 }
 
 void DeleteRow(TABLEREC& table, int32_t row, int32_t timestamp) {
-  table.store.rows[static_cast<size_t>(row)].delete_ts = timestamp;
+  STORE_SetDeleteTimestamp(table.store, row, timestamp);
   UNIQUE_RemoveRow(table.store, row);
   ORDERED_RemoveRow(table, row);
 }
@@ -323,7 +323,7 @@ int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   RowList rows;
   rows.Add(kAllRows);
   ExpandList(rows, table.store, t.timestamp);
-  for (int32_t row : rows.items) table.store.rows[static_cast<size_t>(row)].delete_ts = t.timestamp;
+  for (int32_t row : rows.items) STORE_SetDeleteTimestamp(table.store, row, t.timestamp);
   // Every row of the indexes is deleted now. The key map of a unique index
   // is emptied with its hash, so that the two stay in step.
   table.store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {

@@ -119,6 +119,7 @@ void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
     }
     element = next;
   }
+  STORE_RecountRows(store);
 }
 
 void STORE_Commit(STORE& store) {

@@ -69,6 +69,41 @@ bool Visible(const ROWHDR& h, int32_t ts) {
   return h.insert_ts <= ts && (h.delete_ts == kNoTimestamp || h.delete_ts > ts);
 }
 
+// Whether the header stands for a row of the newest state: it is a chain
+// element or the update version of one, and that element's newest version
+// (its update version when it has one) is not deleted. Headers on the free
+// chain stand for none.
+bool InNewestState(const STORE& store, int32_t r) {
+  if (Row(store, r).before != -1) {
+    int32_t element = Row(store, r).before;
+    if (Row(store, element).after != r) return false;
+    r = element;
+  }
+  const ROWHDR& h = Row(store, r);
+  if (h.previous == -1 && store.chain_head != r) return false;
+  const ROWHDR& newest = h.after != -1 ? Row(store, h.after) : h;
+  return newest.delete_ts == kNoTimestamp;
+}
+
+void NoteTimestamp(STORE& store, int32_t ts) {
+  store.highest_timestamp = std::max(store.highest_timestamp, ts);
+}
+
+// Keeps the newest-state count across one change of a header: the count
+// before is taken at construction, the one after when done.
+class NewestCount {
+ public:
+  NewestCount(STORE& store, int32_t r) : store_(store), before_(InNewestState(store, r)) {}
+  void Done(int32_t r_after) {
+    bool after = r_after != -1 && InNewestState(store_, r_after);
+    store_.newest_rows += static_cast<int32_t>(after) - static_cast<int32_t>(before_);
+  }
+
+ private:
+  STORE& store_;
+  bool before_;
+};
+
 }  // namespace
 
 void STORE_Init(STORE& store) {
@@ -80,6 +115,8 @@ void STORE_Init(STORE& store) {
   store.free_head = -1;
   store.non_unique.Clear();
   store.unique.Clear();
+  store.newest_rows = 0;
+  store.highest_timestamp = kNoTimestamp;
 }
 
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
@@ -89,11 +126,17 @@ int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
   h.next = store.chain_head;
   if (store.chain_head != -1) Row(store, store.chain_head).previous = r;
   store.chain_head = r;
+  ++store.newest_rows;
+  NoteTimestamp(store, insert_ts);
   return r;
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
   ROWHDR& h = Row(store, r);
+  // What stands for the row afterwards: its update version, or the row of
+  // which it is the update version; nothing when the row leaves the chain.
+  NewestCount count(store, r);
+  int32_t survivor = h.after != -1 ? h.after : h.before;
   if (h.after != -1) {
     // The update version takes the row's place in the chain.
     int32_t v = h.after;
@@ -114,6 +157,7 @@ void STORE_FreeRow(STORE& store, int32_t r) {
   h.previous = -1;
   h.next = store.free_head;
   store.free_head = r;
+  count.Done(survivor);
 }
 
 int32_t STORE_Rewind(const STORE& store) {
@@ -143,6 +187,7 @@ int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
 }
 
 int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
+  NoteTimestamp(store, ts);
   if (Row(store, r).before != -1) {
     Row(store, r).update_ts = ts;
     return r;
@@ -151,6 +196,7 @@ int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
     DB_Error("(STORE_Change) Error\n");
     DB_EmergencyExit(1);
   }
+  NewestCount count(store, r);
   int32_t v = TakeHeader(store);  // may move the headers: look r up again below
   ROWHDR& vh = Row(store, v);
   ROWHDR& rh = Row(store, r);
@@ -159,6 +205,7 @@ int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
   vh.before = r;
   vh.update_ts = ts;
   rh.after = v;
+  count.Done(r);
   return v;
 }
 
@@ -174,6 +221,41 @@ void STORE_Free(STORE& store) {
     index.by_key.clear();
   });
   store.unique.Clear();
+  store.newest_rows = 0;
+  store.highest_timestamp = kNoTimestamp;
+}
+
+void STORE_SetDeleteTimestamp(STORE& store, int32_t r, int32_t ts) {
+  NewestCount count(store, r);
+  Row(store, r).delete_ts = ts;
+  NoteTimestamp(store, ts);
+  count.Done(r);
+}
+
+namespace {
+
+int32_t WalkCount(const STORE& store, int32_t ts) {
+  int32_t n = 0;
+  int32_t scan = STORE_Rewind(store);
+  while (STORE_NextRow(store, scan, ts) != -1) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A reader at or above every timestamp that a row of the store carries
+// decides each comparison of the visibility rule as a reader without
+// timestamp does: every insert, update and delete timestamp lies at or
+// below it, so it sees each row's newest version unless that is deleted.
+// Only readers below some timestamp of the store (none that a statement
+// uses: they read at the open transaction's timestamp or above) walk.
+int32_t STORE_CountVisible(const STORE& store, int32_t ts) {
+  if (ts == kNoTimestamp || (ts >= 0 && ts >= store.highest_timestamp)) return store.newest_rows;
+  return WalkCount(store, ts);
+}
+
+void STORE_RecountRows(STORE& store) {
+  store.newest_rows = WalkCount(store, kNoTimestamp);
 }
 
 }  // namespace tamrin

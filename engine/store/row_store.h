@@ -51,6 +51,12 @@ struct STORE {
   int32_t free_head = -1;
   IDXARRAY<AttribList> non_unique;  // index name -> attribute list
   IDXARRAY<UNIQUEIDX> unique;       // index name -> unique index
+  // The rows of the newest state (what a reader at or above every timestamp
+  // of the store sees), kept by every change of the rows so that a count of
+  // all rows needs no walk; and the highest timestamp ever set on a row since
+  // the store was last empty, which tells such readers apart.
+  int32_t newest_rows = 0;
+  int32_t highest_timestamp = kNoTimestamp;
 };
 
 void STORE_Init(STORE& store);
@@ -74,6 +80,16 @@ int32_t STORE_Change(STORE& store, int32_t row, int32_t timestamp);
 // Releases every row and every unique index; the store is empty (its row
 // size stays).
 void STORE_Free(STORE& store);
+// Sets the delete timestamp of a row or update version. Timestamps of rows
+// change only through the STORE_ operations, so the kept count stays exact.
+void STORE_SetDeleteTimestamp(STORE& store, int32_t row, int32_t timestamp);
+// The number of rows STORE_NextRow yields at the timestamp: the kept count
+// for readers without timestamp or at or above every timestamp of the store,
+// else a walk.
+int32_t STORE_CountVisible(const STORE& store, int32_t timestamp);
+// Counts the newest state anew; for operations that rework the chain as a
+// whole (commit and rollback).
+void STORE_RecountRows(STORE& store);
 inline uint8_t* STORE_Data(STORE& store, int32_t row) {
   return store.rows[static_cast<size_t>(row)].data.get();
 }

@@ -47,7 +47,7 @@ std::string FloatText(double value) {
   std::string text = Printf("%.*f", decimals, value);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
-  if (text.empty()) text = "0";
+  if (text.empty()) text.assign(1, '0');
   return text;
 }
 

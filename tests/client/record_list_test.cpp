@@ -20,7 +20,7 @@ struct Record {
 Record Make(int key, const char* name = "") {
   Record r;
   r.key = key;
-  std::strncpy(r.name, name, sizeof r.name - 1);
+  std::memcpy(r.name, name, strnlen(name, sizeof r.name - 1));
   return r;
 }
 

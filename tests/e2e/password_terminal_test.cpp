@@ -128,21 +128,41 @@ class TerminalSession {
   std::string pending_;
 };
 
+// Brings the session to a password prompt: the one of "n", or the one at
+// start-up of a directory that has a password.
+void ReachPasswordPrompt(TerminalSession& session, bool at_start_up) {
+  if (at_start_up) {
+    session.ReadUntil("# Password: ");
+  } else {
+    session.ReadUntil("> ");
+    session.Type("n\n");
+    session.ReadUntil("# New Password: ");
+  }
+}
+
+void SetPassword(const testsupport::Sandbox& box) {
+  testsupport::ProgramResult set = box.Run("n\nsesam-1234\nq\n");
+  ASSERT_NE(set.out.find("password changed"), std::string::npos) << set.out;
+}
+
 TEST(PasswordTerminal, TheTypedPasswordIsNotShownAndEchoComesBack) {
-  testsupport::Sandbox box;
-  TerminalSession session(box);
-  session.ReadUntil("> ");
-  session.Type("n\n");
-  session.ReadUntil("# New Password: ");
-  ASSERT_TRUE(session.WaitForEcho(false));
-  session.Type("sesam-1234\n");
-  std::string shown = session.ReadUntil("password changed\r\n");
-  EXPECT_EQ(shown.find("sesam"), std::string::npos) << shown;
-  EXPECT_TRUE(session.WaitForEcho(true));
-  session.Type("t\n");
-  EXPECT_EQ(session.ReadUntil("entries\r\n"), "> t\r\n0 entries\r\n") << "typing shows again";
-  session.Type("q\n");
-  EXPECT_EQ(session.WaitForExit(), 1);
+  for (bool at_start_up : {false, true}) {
+    SCOPED_TRACE(at_start_up ? "start-up" : "new password");
+    testsupport::Sandbox box;
+    if (at_start_up) SetPassword(box);
+    TerminalSession session(box);
+    ReachPasswordPrompt(session, at_start_up);
+    ASSERT_TRUE(session.WaitForEcho(false));
+    session.Type("sesam-1234\n");
+    std::string shown = session.ReadUntil(at_start_up ? "password ok\r\n" : "password changed\r\n");
+    EXPECT_EQ(shown.find("sesam"), std::string::npos) << shown;
+    EXPECT_TRUE(session.WaitForEcho(true));
+    session.ReadUntil("> ");
+    session.Type("t\n");
+    EXPECT_EQ(session.ReadUntil("entries\r\n"), "t\r\n0 entries\r\n") << "typing shows again";
+    session.Type("q\n");
+    EXPECT_EQ(session.WaitForExit(), 1);
+  }
 }
 
 TEST(PasswordTerminal, EchoComesBackWhenTheEntryNeverEnds) {
@@ -153,17 +173,18 @@ TEST(PasswordTerminal, EchoComesBackWhenTheEntryNeverEnds) {
       {"end of input", "\x04"},    // the end-of-file key at the start of the line
       {"interrupt", "sesam\x03"},  // the interrupt key half-way: SIGINT
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.how);
-    testsupport::Sandbox box;
-    TerminalSession session(box);
-    session.ReadUntil("> ");
-    session.Type("n\n");
-    session.ReadUntil("# New Password: ");
-    ASSERT_TRUE(session.WaitForEcho(false));
-    session.Type(c.keys);
-    EXPECT_EQ(session.WaitForExit(), 1);
-    EXPECT_TRUE(session.EchoOn());
+  for (bool at_start_up : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.how) + (at_start_up ? " at start-up" : " at new password"));
+      testsupport::Sandbox box;
+      if (at_start_up) SetPassword(box);
+      TerminalSession session(box);
+      ReachPasswordPrompt(session, at_start_up);
+      ASSERT_TRUE(session.WaitForEcho(false));
+      session.Type(c.keys);
+      EXPECT_EQ(session.WaitForExit(), 1);
+      EXPECT_TRUE(session.EchoOn());
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The directory and password commands as the user sees them.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -148,6 +149,81 @@ TEST(PasswordCommands, SetAndClearedWithinOneRun) {
   }
   EXPECT_EQ(r.err, kEngineBanner);
   ExpectNormalEnd(r);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
+const std::string kHelp =
+    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
+    "(f)ind,(l)ist,(g)eneric search\n"
+    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
+    "\n";
+
+// The listing of recorded tries, each with its time.
+std::string TriesPattern(int count) {
+  std::string pattern = std::to_string(count) + " wrong passwords tried:\n";
+  for (int i = 0; i < count; ++i)
+    pattern += "  at [0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}\\.[0-9]{6}\n";
+  return pattern;
+}
+
+// A text that a pattern matches as it stands.
+std::string Literal(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+  return std::regex_match(text, std::regex(pattern));
+}
+
+TEST(PasswordStartUp, WrongTriesAreRecordedAndListedAtTheNextStartUp) {
+  Sandbox box;
+  const std::string saved = "telvana saved to file '" + box.root() + "/telvana.grp'!\n";
+  ProgramResult set = box.Run("n\npass1234\nq\n");
+  EXPECT_TRUE(set.out.ends_with("password changed\n> " + saved)) << set.out;
+
+  // Two wrong tries, then giving up: the directory is saved with the tries.
+  ProgramResult given_up = box.Run("wrong-1\nwrong-2\nq\n");
+  EXPECT_EQ(given_up.out, kBanner +
+                              "# Password: \ninvalid password!\n# Password: \n"
+                              "invalid password!\n# Password: \n" +
+                              saved);
+  EXPECT_EQ(given_up.err, kEngineBanner);
+  ExpectNormalEnd(given_up);
+
+  // Again: the tries are numbered anew, so those whose number is still taken
+  // are not recorded; the third is.
+  ProgramResult again = box.Run("wrong-3\nwrong-4\nwrong-5\nq\n");
+  EXPECT_TRUE(Matches(again.out, Literal(kBanner) + TriesPattern(2) +
+                                     "(# Password: \ninvalid password!\n){3}# Password: \n" +
+                                     Literal(saved)))
+      << again.out;
+  EXPECT_EQ(again.err, kEngineBanner +
+                           "PASSWD_Insert: Insert not possible (100 tries)\n"
+                           "PASSWD_Insert: Insert not possible (100 tries)\n");
+
+  // The right password: the tries are listed before and after it, then gone.
+  ProgramResult right = box.Run("pass1234\nq\n");
+  EXPECT_TRUE(Matches(right.out, Literal(kBanner) + TriesPattern(3) + "# Password: \n" +
+                                     TriesPattern(3) +
+                                     Literal("password ok\n0 entries\n" + kHelp + "> " + saved)))
+      << right.out;
+  ProgramResult clean = box.Run("pass1234\nq\n");
+  EXPECT_EQ(clean.out, kBanner + "# Password: \npassword ok\n0 entries\n" + kHelp + "> ");
+  ExpectNormalEnd(clean);
+}
+
+TEST(PasswordStartUp, ClearedPasswordIsNotAskedAgain) {
+  Sandbox box;
+  box.Run("a\nO'Neil\n\n\n\n\n\nn\npass1234\nq\n");
+  ProgramResult cleared = box.Run("pass1234\nr\nq\n");
+  EXPECT_TRUE(cleared.out.find("password ok\n1 entries\n") != std::string::npos) << cleared.out;
+  ProgramResult open = box.Run("f\nO'N\nq\n");
+  EXPECT_EQ(open.out, kBanner + "1 entries\n" + kHelp + "> # Name? O'Neil:\n\nfound 1 items\n> ");
+  ExpectNormalEnd(open);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::vector<uint8_t> Bytes(const T& v) {
 std::vector<uint8_t> Binary(std::vector<uint8_t> data) {
   auto n = static_cast<int16_t>(data.size());
   std::vector<uint8_t> out = Bytes(n);
-  out.insert(out.end(), data.begin(), data.end());
+  for (uint8_t b : data) out.push_back(b);
   return out;
 }
 

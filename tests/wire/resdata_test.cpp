@@ -35,7 +35,7 @@ class ResdataTest : public ::testing::Test {
 std::vector<uint8_t> Binary(std::initializer_list<uint8_t> data) {
   std::vector<uint8_t> v(2);
   StoreValue(v.data(), static_cast<int16_t>(data.size()));
-  v.insert(v.end(), data);
+  for (uint8_t b : data) v.push_back(b);
   return v;
 }
 

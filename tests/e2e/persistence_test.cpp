@@ -1,0 +1,152 @@
+// The directory between runs: the data group file written at the end of a
+// run with changes, read at the next start, exported and imported.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/group_file_images.h"
+#include "tests/support/program_runner.h"
+
+namespace {
+
+using testsupport::FileBytes;
+using testsupport::ProgramResult;
+using testsupport::Sandbox;
+
+const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
+const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
+const std::string kHelp =
+    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
+    "(f)ind,(l)ist,(g)eneric search\n"
+    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
+    "\n";
+const std::string kAdd = "# Name: # Private: # Office: # Handy: # Email: # Comment: item added\n";
+
+void ExpectNormalEnd(const ProgramResult& r) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+std::string GroupFile(const Sandbox& box) {
+  return box.root() + "/telvana.grp";
+}
+
+std::string Saved(const Sandbox& box) {
+  return "telvana saved to file '" + GroupFile(box) + "'!\n";
+}
+
+struct FileState {
+  ino_t inode = 0;
+  timespec modified{};
+  off_t size = -1;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_mtim, st.st_size};
+}
+
+TEST(Persistence, ARunWithChangesSavesAndTheNextOneFindsTheEntry) {
+  Sandbox box;
+  ProgramResult added = box.Run("a\nMeier\n089 1\n\n\n\n\nq\n");
+  EXPECT_EQ(added.out, kBanner + "0 entries\n" + kHelp + "> " + kAdd + "> " + Saved(box));
+  EXPECT_EQ(added.err, kEngineBanner);
+  ExpectNormalEnd(added);
+  const FileState first = StateOf(GroupFile(box));
+  EXPECT_EQ(first.size, 208 + 308);
+  struct stat st {};
+  ASSERT_EQ(stat(GroupFile(box).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A run without changes neither saves nor touches the file.
+  ProgramResult found = box.Run("f\nMei\nq\n");
+  EXPECT_EQ(found.out, kBanner + "1 entries\n" + kHelp +
+                           "> # Name? Meier:\n  Private: 089 1\n\nfound 1 items\n> ");
+  ExpectNormalEnd(found);
+  const FileState second = StateOf(GroupFile(box));
+  EXPECT_EQ(second.inode, first.inode);
+  EXPECT_EQ(second.modified.tv_sec, first.modified.tv_sec);
+  EXPECT_EQ(second.modified.tv_nsec, first.modified.tv_nsec);
+}
+
+TEST(Persistence, AFreshStartWithoutChangesWritesNoFile) {
+  Sandbox box;
+  ProgramResult r = box.Run("t\nq\n");
+  EXPECT_EQ(r.out, kBanner + "0 entries\n" + kHelp + "> 0 entries\n> ");
+  EXPECT_EQ(StateOf(GroupFile(box)).size, -1);
+}
+
+TEST(Persistence, AClearedPasswordLeavesAnEmptyPasswdSection) {
+  Sandbox box;
+  box.Run("n\npass1234\nq\n");
+  EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + 80);
+  ProgramResult cleared = box.Run("pass1234\nr\nq\n");
+  EXPECT_TRUE(cleared.out.ends_with("> password cleared\n> " + Saved(box))) << cleared.out;
+  EXPECT_EQ(testsupport::ReadBytes(GroupFile(box)), testsupport::GroupFile({}, {}));
+}
+
+TEST(Persistence, ADamagedFileIsReportedAndLeftAsItIs) {
+  Sandbox box;
+  const FileBytes damaged = {'0', '0', '0', '0', '1', ','};
+  ASSERT_TRUE(testsupport::WriteBytes(GroupFile(box), damaged));
+  ProgramResult r = box.Run("t\nq\n");
+  EXPECT_EQ(r.out, kBanner + "error reading tel-vana from file '" + GroupFile(box) + "'!\n" +
+                       "0 entries\n" + kHelp + "> 0 entries\n> ");
+  EXPECT_EQ(r.err, kEngineBanner + "(TABLE_File_Load) Unexpected end of file!\n");
+  ExpectNormalEnd(r);
+  EXPECT_EQ(testsupport::ReadBytes(GroupFile(box)), damaged);
+}
+
+TEST(Persistence, ExportedEntriesAreImportedIntoAnotherDirectory) {
+  Sandbox from;
+  ProgramResult exported = from.Run("a\nMeier\n1\n\n\n\n\ne\nq\n");
+  const std::string floppy_file = from.floppy() + "/telvana.grp";
+  EXPECT_EQ(exported.err, kEngineBanner + "file '" + floppy_file + "' exported successfully!\n");
+  // The export saved the directory too, so the end of the run saves nothing.
+  EXPECT_TRUE(exported.out.ends_with(kAdd + "> > ")) << exported.out;
+  EXPECT_EQ(testsupport::ReadBytes(floppy_file), testsupport::ReadBytes(GroupFile(from)));
+
+  Sandbox into;
+  const testsupport::EnvChanges same_floppy = {{"TELVANA_FLOPPY", from.floppy()}};
+  ProgramResult imported = into.Run("a\nHuber\n2\n\n\n\n\ni\nq\n", same_floppy);
+  EXPECT_TRUE(imported.out.ends_with(kAdd + "> 'Meier' loaded\nfile '" + floppy_file +
+                                     "' loaded successfully!\n> " + Saved(into)))
+      << imported.out;
+  EXPECT_EQ(imported.err, kEngineBanner);
+  ProgramResult listed = into.Run("l\n*\nq\n", same_floppy);
+  EXPECT_EQ(listed.out,
+            kBanner + "2 entries\n" + kHelp + "> # Name? [Huber]\t\n[Meier]\t\nfound 2 items\n> ");
+}
+
+TEST(Persistence, ExportWithoutAFloppyDriveStillSaves) {
+  Sandbox box;
+  ProgramResult r = box.Run("a\nMeier\n\n\n\n\n\ne\nq\n", {{"TELVANA_FLOPPY", std::nullopt}});
+  EXPECT_EQ(r.err, kEngineBanner + "error exporting file 'a:\\telvana.grp'!\n");
+  EXPECT_TRUE(r.out.ends_with(kAdd + "> > ")) << r.out;  // nothing left to save at the end
+  EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + 308);
+  ExpectNormalEnd(r);
+}
+
+TEST(Persistence, ADirectoryOfMoreThan99999EntriesIsNotSaved) {
+  Sandbox box;
+  std::vector<FileBytes> entries;
+  for (int i = 0; i < 99999; ++i) {
+    char id[9], name[16];
+    std::snprintf(id, sizeof id, "%08d", i);
+    std::snprintf(name, sizeof name, "Name%06d", i);
+    entries.push_back(testsupport::TelnrImage({id, name, "", "", "", "", ""}));
+  }
+  const FileBytes full = testsupport::GroupFile(entries, {});
+  ASSERT_TRUE(testsupport::WriteBytes(GroupFile(box), full));
+  ProgramResult r = box.Run("a\nOne more\n\n\n\n\n\nt\nq\n", {}, 300);
+  EXPECT_TRUE(r.out.ends_with(kAdd + "> 100000 entries\n> ")) << r.out.substr(0, 500);
+  EXPECT_EQ(r.err, kEngineBanner + "(TABLE_File_Save) Too many records (max = 99999)!\n" +
+                       "error saving telvana to file '" + GroupFile(box) + "'!\n");
+  ExpectNormalEnd(r);
+  EXPECT_TRUE(testsupport::ReadBytes(GroupFile(box)) == full);
+}
+
+}  // namespace
