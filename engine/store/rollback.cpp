@@ -143,6 +143,7 @@ void STORE_Commit(STORE& store) {
     }
     element = next;
   }
+  STORE_RecountRows(store);
 }
 
 }  // namespace tamrin
