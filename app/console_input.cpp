@@ -1,5 +1,6 @@
 #include "app/console_input.h"
 
+#include "app/password_hash.h"
 #include "platform/console.h"
 
 namespace {
@@ -142,7 +143,9 @@ int Input_Field_Default(std::string_view prompt, std::string_view current, std::
 
 int Input_Password(std::string_view prompt, std::string& buffer, int max, int min) {
   std::string line;
-  auto finish = [](int result) {
+  // The typed text is a password: it does not stay behind in freed memory.
+  auto finish = [&line](int result) {
+    Password_Wipe(line);
     host::ConsoleWrite("\n");
     Console_Echo_On();
     return result;
