@@ -3,8 +3,8 @@
 
 #include "app/commands.h"
 #include "app/console_input.h"
+#include "app/db_error_report.h"
 #include "app/entry_display.h"
-#include "client/db_messages.h"
 #include "client/text_tools.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
@@ -50,7 +50,6 @@ void Cmd_Add(AppState& app) {
     host::ConsoleWrite("item added\n");
     app.changed = 1;
   } else {
-    DB_Print_Error();
-    host::ConsoleWriteErr("db-error in TELNR_Insert!\n");
+    Report_Db_Error("TELNR_Insert");
   }
 }

@@ -4,9 +4,9 @@
 
 #include "app/commands.h"
 #include "app/console_input.h"
+#include "app/db_error_report.h"
 #include "app/entry_display.h"
 #include "app/entry_selection.h"
-#include "client/db_messages.h"
 #include "client/text_tools.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
@@ -26,8 +26,7 @@ bool IsBlank(const char* text) {
 // Asks for a field showing its current value (which an empty answer keeps).
 // 0 when the user typed "q".
 int AskField(const char* prompt, char* field, int max) {
-  std::string current(field);
-  current.erase(current.find_last_not_of(' ') + 1);
+  const std::string current(STR_WithoutTrailingBlanks(field));
   std::string typed;
   if (!Input_Field_Default(prompt, current, typed, max)) return 0;
   my_strncpy(field, typed.c_str(), max);
@@ -66,7 +65,6 @@ void Cmd_Change(AppState& app) {
     host::ConsoleWrite("item changed\n");
     app.changed = 1;
   } else {
-    DB_Print_Error();
-    host::ConsoleWriteErr("db-error in TELNR_Update!\n");
+    Report_Db_Error("TELNR_Update");
   }
 }

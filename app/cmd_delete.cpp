@@ -1,8 +1,8 @@
 // "d": delete an entry.
 #include "app/commands.h"
 #include "app/console_input.h"
+#include "app/db_error_report.h"
 #include "app/entry_selection.h"
-#include "client/db_messages.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
 
@@ -15,7 +15,6 @@ void Cmd_Delete(AppState& app) {
     host::ConsoleWrite("item deleted\n");
     app.changed = 1;
   } else {
-    DB_Print_Error();
-    host::ConsoleWriteErr("db-error in TELNR_Delete!\n");
+    Report_Db_Error("TELNR_Delete");
   }
 }

@@ -3,8 +3,8 @@
 
 #include "app/commands.h"
 #include "app/console_input.h"
+#include "app/db_error_report.h"
 #include "app/entry_display.h"
-#include "client/db_messages.h"
 #include "client/text_tools.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
@@ -19,10 +19,7 @@ void FindEntries(AppState& app, bool names_only) {
   TELNR_Init(record);
   my_strncpy(record.Name, typed.c_str(), kTelnrNameSize);
   Make_LikePattern(record.Name, kTelnrNameSize);
-  if (!TELNR_Select_Name(record, *app.directory)) {
-    DB_Print_Error();
-    host::ConsoleWriteErr("db-error in TELNR_Select_Name!\n");
-  }
+  if (!TELNR_Select_Name(record, *app.directory)) Report_Db_Error("TELNR_Select_Name");
   int shown = 0;
   char previous_initial = '\0';
   while (TELNR_Fetch_Name(record)) {

@@ -9,6 +9,7 @@
 #include "app/directory_files.h"
 #include "app/kept_names.h"
 #include "client/record_list.h"
+#include "client/text_tools.h"
 #include "platform/console.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
@@ -72,13 +73,8 @@ bool PutBack(DBHANDLE& handle, const KeptRows& kept) {
          }) == 1;
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 bool EmptyOrBlank(std::string_view text) {
-  return WithoutTrailingBlanks(text).empty();
+  return STR_WithoutTrailingBlanks(text).empty();
 }
 
 // Prints the names the file brought that the directory did not have.
@@ -91,7 +87,7 @@ void ReportNewNames(DBHANDLE& handle, const ARRAY& kept) {
   while (TELNR_Fetch_All(entry)) {
     const std::string_view name = FieldText(entry.Name);
     if (!names.Contains(name)) {
-      host::ConsolePrintf("'%s' loaded\n", std::string(WithoutTrailingBlanks(name)).c_str());
+      host::ConsolePrintf("'%s' loaded\n", std::string(STR_WithoutTrailingBlanks(name)).c_str());
     }
   }
 }

@@ -6,7 +6,6 @@
 #include "app/directory_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 // The export copy replaces the old one at once, like the save.
 bool WriteExportCopy(const std::vector<uint8_t>& bytes) {
-  std::optional<std::string> floppy = host::MapApplicationPath(FILE_Path(kFloppyFile));
+  std::optional<std::string> floppy = FILE_Host_Path(kFloppyFile);
   return floppy && host::ReplaceFileAtomically(*floppy, bytes.data(), bytes.size());
 }
 

@@ -1,11 +1,11 @@
 #include "app/command_loop.h"
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
 #include "app/commands.h"
 #include "app/console_input.h"
+#include "client/text_tools.h"
 #include "platform/console.h"
 
 namespace {
@@ -23,10 +23,6 @@ constexpr Command kCommands[] = {
     {"n", Cmd_NewPassword}, {"r", Cmd_ClearPassword},
 };
 
-void RemoveTrailingWhiteSpace(std::string& line) {
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-}
-
 }  // namespace
 
 void Cmd_Help(AppState&) {
@@ -42,7 +38,7 @@ void Command_Loop(AppState& app) {
   for (;;) {
     host::ConsoleWrite("> ");
     if (Read_Line(kCommandCharacters, line) <= 0) continue;
-    RemoveTrailingWhiteSpace(line);
+    STR_RemoveTrailingWhiteSpace(line);
     const Command* match = nullptr;
     for (const Command& command : kCommands) {
       if (line == command.text) {

@@ -62,6 +62,32 @@ void PrintPrompt(std::string_view prompt) {
   host::ConsoleWrite(prompt.empty() ? "# " : prompt);
 }
 
+// One answer to a field of min..max characters from the set: 1 with the text
+// in buffer, 0 for "q" or the end of the input, -1 to ask again (the reason,
+// when there is one, already shown). An empty line is taken when the field
+// may be empty.
+int ReadBoundedField(std::string_view set, std::string& line, std::string& buffer, int max,
+                     int min) {
+  bool ended;
+  int n = ReadLine(set, line, &ended);
+  if (ended) return 0;
+  if (n <= 0) {
+    if (min > 0) return -1;
+    buffer.clear();
+    return 1;
+  }
+  if (line == "q") return 0;
+  if (n > max) {
+    host::ConsolePrintf("string too long (max = %d)!\n", max);
+  } else if (n < min) {
+    host::ConsolePrintf("string too small (min = %d)!\n", min);
+  } else {
+    buffer = line;
+    return 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int Char_Allowed(std::string_view set, int c) {
@@ -95,23 +121,8 @@ int Input_Field(std::string_view prompt, std::string& buffer, int max, int min) 
   std::string line;
   for (;;) {
     PrintPrompt(prompt);
-    bool ended;
-    int n = ReadLine(kFieldCharacters, line, &ended);
-    if (ended) return 0;
-    if (n <= 0) {
-      if (min > 0) continue;
-      buffer.clear();
-      return 1;
-    }
-    if (line == "q") return 0;
-    if (n > max) {
-      host::ConsolePrintf("string too long (max = %d)!\n", max);
-    } else if (n < min) {
-      host::ConsolePrintf("string too small (min = %d)!\n", min);
-    } else {
-      buffer = line;
-      return 1;
-    }
+    int result = ReadBoundedField(kFieldCharacters, line, buffer, max, min);
+    if (result >= 0) return result;
   }
 }
 
@@ -153,23 +164,8 @@ int Input_Password(std::string_view prompt, std::string& buffer, int max, int mi
   for (;;) {
     PrintPrompt(prompt);
     Console_Echo_Off();
-    bool ended;
-    int n = ReadLine(kPasswordCharacters, line, &ended);
-    if (ended) return finish(0);
-    if (n <= 0) {
-      if (min > 0) continue;
-      buffer.clear();
-      return finish(1);
-    }
-    if (line == "q") return finish(0);
-    if (n > max) {
-      host::ConsolePrintf("string too long (max = %d)!\n", max);
-    } else if (n < min) {
-      host::ConsolePrintf("string too small (min = %d)!\n", min);
-    } else {
-      buffer = line;
-      return finish(1);
-    }
+    int result = ReadBoundedField(kPasswordCharacters, line, buffer, max, min);
+    if (result >= 0) return finish(result);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/text_tools.h"
 #include "tables/telnr_record.h"
 
 void Show_Entry(const TELNRREC& record);
@@ -12,5 +13,5 @@ void Show_Entry_Short(const TELNRREC& record);
 // A stored field as the user sees it: without trailing blanks.
 template <size_t N>
 std::string Shown(const char (&field)[N]) {
-  return std::string(FieldText(field).substr(0, FieldText(field).find_last_not_of(' ') + 1));
+  return std::string(STR_WithoutTrailingBlanks(FieldText(field)));
 }

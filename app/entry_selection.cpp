@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/console_input.h"
+#include "app/db_error_report.h"
 #include "app/entry_display.h"
-#include "client/db_messages.h"
 #include "client/text_tools.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
@@ -24,8 +24,7 @@ int Select_Entry(AppState& app, TELNRREC& record) {
     // Not a full name: the entries whose names contain the text.
     Make_LikePattern(record.Name, kTelnrNameSize);
     if (!TELNR_Select_Name(record, handle)) {
-      DB_Print_Error();
-      host::ConsoleWriteErr("db-error in TELNR_Select_Name!\n");
+      Report_Db_Error("TELNR_Select_Name");
       continue;
     }
     int matches = 0;

@@ -27,11 +27,6 @@ const std::array<char, 256>& OrderKeys() {
   return keys;
 }
 
-std::string WithoutTrailingBlanks(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return std::string(name);
-}
-
 std::string OrderKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) c = OrderKeys()[static_cast<unsigned char>(c)];
@@ -41,10 +36,11 @@ std::string OrderKey(std::string_view name) {
 }  // namespace
 
 void KeptNames::Add(std::string_view name) {
-  exact_.insert(WithoutTrailingBlanks(name));
+  exact_.emplace(STR_WithoutTrailingBlanks(name));
   ordered_.insert(OrderKey(name));
 }
 
 bool KeptNames::Contains(std::string_view name) const {
-  return exact_.contains(WithoutTrailingBlanks(name)) || ordered_.contains(OrderKey(name));
+  return exact_.contains(std::string(STR_WithoutTrailingBlanks(name))) ||
+         ordered_.contains(OrderKey(name));
 }

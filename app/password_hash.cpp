@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "client/text_tools.h"
+
 namespace {
 
 constexpr size_t kSaltBytes = crypto_pwhash_SALTBYTES;  // 16
@@ -49,7 +51,7 @@ std::string Password_Hash(std::string_view password) {
 
 int Password_Verify(std::string_view password, std::string_view stored) {
   // The column gives the text padded with blanks, which Base64 never holds.
-  stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
+  stored = STR_WithoutTrailingBlanks(stored);
   if (!SodiumReady() || !stored.starts_with(kPasswordHashPrefix)) return 0;
   std::string_view encoded = stored.substr(kPasswordHashPrefix.size());
   if (encoded.size() != sodium_base64_ENCODED_LEN(kPackedBytes, kBase64) - 1) return 0;

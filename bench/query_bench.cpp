@@ -24,9 +24,17 @@
 
 namespace {
 
-constexpr const char* kCreate =
-    "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
-    "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))";
+std::string CreateTable(const char* name) {
+  return std::string("CREATE TABLE ") + name +
+         " (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+         "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))";
+}
+
+// The phone book table with its unique indexes, and a spare table of the
+// same columns for the inserts.
+const std::vector<std::string> kSchema = {
+    CreateTable("TELNR"), "CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)",
+    "CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)", CreateTable("SPARE")};
 
 std::string Name(int i) {
   char text[32];
@@ -42,11 +50,6 @@ std::string InsertSql(int i, const char* table = "TELNR") {
                 table, i, Name(i).c_str(), i, i % 50, i, i, i);
   return text;
 }
-
-struct Workload {
-  const char* name;
-  std::string sql;
-};
 
 // Per-operation times, (workload, rows, implementation) -> nanoseconds.
 struct Timings {
@@ -81,17 +84,19 @@ void Record(const std::string& workload, int rows, const char* impl,
       static_cast<double>(iterations);
 }
 
+// One instance of an implementation per table size, filled on first use.
+template <typename Engine>
+Engine& For(int rows) {
+  static std::map<int, std::unique_ptr<Engine>> instances;
+  auto& slot = instances[rows];
+  if (!slot) slot = std::make_unique<Engine>(rows);
+  return *slot;
+}
+
 // --- ours ---------------------------------------------------------------------
 
 class Ours {
  public:
-  static Ours& For(int rows) {
-    static std::map<int, std::unique_ptr<Ours>> instances;
-    auto& slot = instances[rows];
-    if (!slot) slot = std::make_unique<Ours>(rows);
-    return *slot;
-  }
-
   explicit Ours(int rows) {
     // One engine for the run, one database per table size.
     static std::filesystem::path dir = StartEngine();
@@ -99,12 +104,7 @@ class Ours {
     std::string db = "BENCH" + std::to_string(rows);
     tamrin::EngineStart("", db.c_str(), tamrin::StartOptions{false});
     conn_ = DBconnect(std::string_view(db));
-    Exec(kCreate);
-    Exec("CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)");
-    Exec("CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)");
-    Exec(
-        "CREATE TABLE SPARE (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
-        "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))");
+    for (const std::string& statement : kSchema) Exec(statement);
     Exec("MAX 1000000");
     Exec("BEGIN");
     for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
@@ -137,20 +137,9 @@ class Ours {
 #ifdef TELVANA_BENCH_SQLITE
 class Lite {
  public:
-  static Lite& For(int rows) {
-    static std::map<int, std::unique_ptr<Lite>> instances;
-    auto& slot = instances[rows];
-    if (!slot) slot = std::make_unique<Lite>(rows);
-    return *slot;
-  }
   explicit Lite(int rows) {
     sqlite3_open(":memory:", &db_);
-    Exec(kCreate);
-    Exec("CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)");
-    Exec("CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)");
-    Exec(
-        "CREATE TABLE SPARE (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
-        "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))");
+    for (const std::string& statement : kSchema) Exec(statement);
     Exec("BEGIN");
     for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
     Exec("COMMIT");
@@ -182,7 +171,7 @@ template <typename Engine>
 void Query(benchmark::State& state, const char* impl, const char* workload,
            std::string (*make_sql)(int rows, int64_t i)) {
   int rows = static_cast<int>(state.range(0));
-  Engine& engine = Engine::For(rows);
+  Engine& engine = For<Engine>(rows);
   int64_t i = 0;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(engine.Exec(make_sql(rows, i++)));
@@ -212,7 +201,7 @@ std::string TwoConditions(int, int64_t i) {
 template <typename Engine>
 void Inserts(benchmark::State& state, const char* impl, const char* begin, const char* rollback) {
   int rows = static_cast<int>(state.range(0));
-  Engine& engine = Engine::For(rows);
+  Engine& engine = For<Engine>(rows);
   std::vector<std::string> statements;
   for (int i = 0; i < 10000; ++i) statements.push_back(InsertSql(rows + i, "SPARE"));
   auto start = std::chrono::steady_clock::now();
@@ -224,38 +213,45 @@ void Inserts(benchmark::State& state, const char* impl, const char* begin, const
   Record("10000 inserts", rows, impl, std::chrono::steady_clock::now() - start, state.iterations());
 }
 
-#define QUERY_BENCH(label, fn)          \
-  void Ours_##fn(benchmark::State& s) { \
-    Query<Ours>(s, "ours", label, fn);  \
-  }                                     \
-  BENCHMARK(Ours_##fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-QUERY_BENCH("NAME = (unique hash)", ByName)
-QUERY_BENCH("LIKE '%x%' ORDER BY NAME", LikeOrdered)
-QUERY_BENCH("COUNT(*)", Count)
-QUERY_BENCH("ORDER BY OFFICE (equal keys)", OrderedWithTies)
-QUERY_BENCH("OFFICE = AND NAME LIKE", TwoConditions)
+struct QueryWorkload {
+  const char* label;  // in the table at the end
+  const char* name;   // of the benchmark, after the implementation's prefix
+  std::string (*make_sql)(int rows, int64_t i);
+};
+constexpr QueryWorkload kQueries[] = {
+    {"NAME = (unique hash)", "ByName", ByName},
+    {"LIKE '%x%' ORDER BY NAME", "LikeOrdered", LikeOrdered},
+    {"COUNT(*)", "Count", Count},
+    {"ORDER BY OFFICE (equal keys)", "OrderedWithTies", OrderedWithTies},
+    {"OFFICE = AND NAME LIKE", "TwoConditions", TwoConditions},
+};
 
-void Ours_Inserts(benchmark::State& s) {
-  Inserts<Ours>(s, "ours", "BEGIN", "ABORT");
+// Every workload on one implementation, each at both table sizes.
+template <typename Engine>
+void RegisterWorkloads(const char* impl, const std::string& prefix, const char* begin,
+                       const char* rollback) {
+  for (const QueryWorkload& w : kQueries) {
+    benchmark::RegisterBenchmark(
+        (prefix + w.name).c_str(),
+        [impl, w](benchmark::State& s) { Query<Engine>(s, impl, w.label, w.make_sql); })
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark(
+      (prefix + "Inserts").c_str(),
+      [impl, begin, rollback](benchmark::State& s) { Inserts<Engine>(s, impl, begin, rollback); })
+      ->Arg(10000)
+      ->Arg(100000)
+      ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(Ours_Inserts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+[[maybe_unused]] const bool kRegistered = [] {
+  RegisterWorkloads<Ours>("ours", "Ours_", "BEGIN", "ABORT");
 #ifdef TELVANA_BENCH_SQLITE
-#define SQLITE_BENCH(label, fn)           \
-  void Sqlite_##fn(benchmark::State& s) { \
-    Query<Lite>(s, "sqlite", label, fn);  \
-  }                                       \
-  BENCHMARK(Sqlite_##fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-SQLITE_BENCH("NAME = (unique hash)", ByName)
-SQLITE_BENCH("LIKE '%x%' ORDER BY NAME", LikeOrdered)
-SQLITE_BENCH("COUNT(*)", Count)
-SQLITE_BENCH("ORDER BY OFFICE (equal keys)", OrderedWithTies)
-SQLITE_BENCH("OFFICE = AND NAME LIKE", TwoConditions)
-
-void Sqlite_Inserts(benchmark::State& s) {
-  Inserts<Lite>(s, "sqlite", "BEGIN", "ROLLBACK");
-}
-BENCHMARK(Sqlite_Inserts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+  RegisterWorkloads<Lite>("sqlite", "Sqlite_", "BEGIN", "ROLLBACK");
 #endif
+  return true;
+}();
 
 }  // namespace

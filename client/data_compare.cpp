@@ -10,10 +10,10 @@
 
 #include "client/date_time.h"
 #include "client/random.h"
-#include "client/text_format.h"
 #include "client/text_tools.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
+#include "platform/text_format.h"
 #include "sqlfront/wire/values.h"
 
 namespace {
@@ -209,7 +209,7 @@ int Order(T a, T b) {
 
 // A number printed as text, without trailing zeros after the point.
 void StoreNumberText(char* target, const char* format, double value) {
-  const std::string text = Show_NumberCopy(FormatClientText(format, value).c_str());
+  const std::string text = Show_NumberCopy(host::FormatText(format, value).c_str());
   std::memcpy(target, text.c_str(), text.size() + 1);
 }
 

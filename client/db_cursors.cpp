@@ -10,8 +10,7 @@ int dbdeclare(DBCONNSLOT& slot, const char* cursor, const char* query) {
   std::string statement = std::string("DECLARE ") + cursor + " CURSOR FOR " + query;
   DBresultHandle res = DB_SlotExec(slot, statement.c_str());
   if (!res) {
-    DB_Message("DECLARE CURSOR command failed:\n  %s", DB_SlotMessage(slot));
-    DB_Message("Error: %s", DB_SlotMessage(slot));
+    DB_SlotFailed(slot, "DECLARE CURSOR");
     return 0;
   }
   if (DBresult_status(*res) != DBresult::kDone) {

@@ -28,6 +28,19 @@ int NoResult(int& status) {
   return 0;
 }
 
+// The wrappers that leave the result in the holder: the outcome of what came
+// back. failed names the statement when nothing came back (the connection's
+// text follows it); the messages and shown name classify the rest.
+int Outcome(DBCONNSLOT& slot, DBresultHandle& holder, int& status, const std::string& failed,
+            const ClassifyMessages& messages, const char* shown) {
+  if (!holder) {
+    DB_Message("%s command failed:\n  %s", failed.c_str(), DB_SlotMessage(slot));
+    return NoResult(status);
+  }
+  status = dbstatus(holder);
+  return DB_Classify(status, messages, shown, *holder);
+}
+
 // The statement wrappers that free their result: the statement itself names
 // the failure, and `failed` (the table, the connection's text) when nothing
 // came back.
@@ -51,34 +64,20 @@ int dbexec(DBCONNSLOT& slot, const char* command, const char* rest, DBresultHand
   DB_Messages_Clear();
   std::string statement = std::string(command) + " " + rest;
   holder = DB_SlotExec(slot, statement.c_str());
-  if (!holder) {
-    DB_Message("(dbexec) '%s' command failed:\n  %s", command, DB_SlotMessage(slot));
-    return NoResult(status);
-  }
-  status = dbstatus(holder);
-  return DB_Classify(status, kQuotedCommand, command, *holder);
+  return Outcome(slot, holder, status, std::string("(dbexec) '") + command + "'", kQuotedCommand,
+                 command);
 }
 
 int dbexec1(DBCONNSLOT& slot, const char* sql, DBresultHandle& holder, int& status) {
   DB_Messages_Clear();
   holder = DB_SlotExec(slot, sql);
-  if (!holder) {
-    DB_Message("dbexec1 command failed:\n  %s", DB_SlotMessage(slot));
-    return NoResult(status);
-  }
-  status = dbstatus(holder);
-  return DB_Classify(status, kDbexec1, "", *holder);
+  return Outcome(slot, holder, status, "dbexec1", kDbexec1, "");
 }
 
 int dbbinexec1(DBCONNSLOT& slot, DBresultHandle& holder, int& status) {
   DB_Messages_Clear();
   holder = DB_SlotBinExec(slot);
-  if (!holder) {
-    DB_Message("dbbinexec1 command failed:\n  %s", DB_SlotMessage(slot));
-    return NoResult(status);
-  }
-  status = dbstatus(holder);
-  return DB_Classify(status, kDbbinexec1, "", *holder);
+  return Outcome(slot, holder, status, "dbbinexec1", kDbbinexec1, "");
 }
 
 int dbbinexec2(DBCONNSLOT& slot, DBresultHandle& holder, int& status, int report) {

@@ -6,6 +6,7 @@
 #include "client/db_classify.h"
 #include "client/db_messages.h"
 #include "client/db_slot.h"
+#include "client/text_tools.h"
 #include "platform/console.h"
 
 namespace {
@@ -32,10 +33,6 @@ bool PrepareStatement(const char* sql, std::string& statement) {
   return true;
 }
 
-void RemoveTrailingWhiteSpace(std::string& text) {
-  while (!text.empty() && IsWhiteSpace(text.back())) text.pop_back();
-}
-
 // Lines of any length: built whole, never cut.
 void PrintRows(DBresultHandle& res) {
   const int columns = dbnfields(res);
@@ -50,7 +47,7 @@ void PrintRows(DBresultHandle& res) {
     line.clear();
     for (int c = 0; c < columns; ++c) {
       std::string value = dbgetvalue(res, r, c);
-      RemoveTrailingWhiteSpace(value);
+      STR_RemoveTrailingWhiteSpace(value);
       if (c) line += ", ";
       line += value;
     }

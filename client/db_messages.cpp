@@ -1,24 +1,12 @@
 #include "client/db_messages.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "client/db_client_state.h"
 #include "common/error_reporter.h"
+#include "platform/text_format.h"
 
 namespace {
-
-std::string FormatV(const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  int n = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (n <= 0) return {};
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
 
 void Collect(std::string& buffer, const std::string& text) {
   constexpr size_t kMax = kClientErrorBufferMax;
@@ -47,7 +35,7 @@ void DB_Print_Error() {
 void DB_Message(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatV(format, args);
+  std::string text = host::FormatTextV(format, args);
   va_end(args);
   DbClientState& client = TheDbClient();
   if (client.direct)

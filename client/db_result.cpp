@@ -2,7 +2,10 @@
 
 #include "client/db_messages.h"
 
-int DB_ClientStatus(int32_t transport_status) {
+namespace {
+
+// The client status of a transport result status.
+int ClientStatus(int32_t transport_status) {
   switch (transport_status) {
     case 0:
       return MYDB_EMPTY_QUERY;
@@ -21,8 +24,10 @@ int DB_ClientStatus(int32_t transport_status) {
   }
 }
 
+}  // namespace
+
 int dbstatus(const DBresultHandle& holder) {
-  return holder ? DB_ClientStatus(DBresult_status(*holder)) : MYDB_EMPTY_QUERY;
+  return holder ? ClientStatus(DBresult_status(*holder)) : MYDB_EMPTY_QUERY;
 }
 
 void dbclear(DBresultHandle& holder) {

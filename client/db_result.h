@@ -16,9 +16,6 @@ inline constexpr int MYDB_NONFATAL_ERROR = 4;  // the text was refused before se
 inline constexpr int MYDB_FATAL_ERROR = 5;
 inline constexpr int MYDB_TUPLES_PARTIAL = 6;  // row set cut short by the result limit
 
-// The client status of a transport result status.
-int DB_ClientStatus(int32_t transport_status);
-
 // The client status of the holder's result (MYDB_EMPTY_QUERY when empty).
 int dbstatus(const DBresultHandle& holder);
 void dbclear(DBresultHandle& holder);

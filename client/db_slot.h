@@ -11,3 +11,6 @@ DBresultHandle DB_SlotExec(DBCONNSLOT& slot, const char* sql);
 DBresultHandle DB_SlotBinExec(DBCONNSLOT& slot);
 // The connection's error text, ending with a line end.
 const char* DB_SlotMessage(DBCONNSLOT& slot);
+// The messages of a statement that got no answer: "<what> command failed:",
+// then the connection's text, and "Error: " with that text again.
+void DB_SlotFailed(DBCONNSLOT& slot, const char* what);

@@ -25,8 +25,7 @@ int dbbegin(DBCONNSLOT& slot) {
     DB_Message("Error: %s", DBresult_message(*res));
     return 0;
   }
-  DB_Message("BEGIN command failed:\n  %s", DB_SlotMessage(*sent_on));
-  DB_Message("Error: %s", DB_SlotMessage(*sent_on));
+  DB_SlotFailed(*sent_on, "BEGIN");
   return 0;
 }
 
@@ -38,8 +37,7 @@ int dbend(DBCONNSLOT& slot) {
     // The answer is not looked at: the transaction is over for the client.
     DBresultHandle res = DB_SlotExec(slot, "END");
     if (!res) {
-      DB_Message("END command failed:\n  %s", DB_SlotMessage(slot));
-      DB_Message("Error: %s", DB_SlotMessage(slot));
+      DB_SlotFailed(slot, "END");
       result = 0;
     }
   }
@@ -49,20 +47,19 @@ int dbend(DBCONNSLOT& slot) {
 
 namespace {
 
-// COMMIT and ABORT at depth 1; the answer's status is not looked at.
-int FinishOutermost(DBCONNSLOT& slot, const char* statement, const char* without_begin,
-                    const char* failed) {
+// COMMIT and ABORT at depth 1; the answer's status is not looked at. name:
+// the operation in messages.
+int FinishOutermost(DBCONNSLOT& slot, const char* statement, const char* name) {
   DB_Messages_Clear();
   DbClientState& client = TheDbClient();
   if (client.begin_depth <= 0) {
-    DB_Message("%s", without_begin);
+    DB_Message("%s command without BEGIN", name);
     return 0;
   }
   if (client.begin_depth > 1) return 1;
   DBresultHandle res = DB_SlotExec(slot, statement);
   if (!res) {
-    DB_Message(failed, DB_SlotMessage(slot));
-    DB_Message("Error: %s", DB_SlotMessage(slot));
+    DB_SlotFailed(slot, name);
     return 0;
   }
   client.begin_depth = 0;
@@ -72,11 +69,9 @@ int FinishOutermost(DBCONNSLOT& slot, const char* statement, const char* without
 }  // namespace
 
 int dbcommit(DBCONNSLOT& slot) {
-  return FinishOutermost(slot, "COMMIT", "COMMIT command without BEGIN",
-                         "COMMIT command failed:\n  %s");
+  return FinishOutermost(slot, "COMMIT", "COMMIT");
 }
 
 int dbrollback(DBCONNSLOT& slot) {
-  return FinishOutermost(slot, "ABORT", "ROLLBACK command without BEGIN",
-                         "ROLLBACK command failed:\n  %s");
+  return FinishOutermost(slot, "ABORT", "ROLLBACK");
 }

@@ -1,5 +1,6 @@
 #include "client/text_tools.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "common/error_reporter.h"
@@ -38,6 +39,15 @@ signed char CompareKey(char c) {
 }
 
 }  // namespace
+
+std::string_view STR_WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+void STR_RemoveTrailingWhiteSpace(std::string& text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+}
 
 int STR_Equal(const char* a, const char* b) {
   if (!a) a = "";

@@ -1,14 +1,21 @@
 #pragma once
 // Small text tools of the phone book: a bounded copy that drops surplus
-// trailing blanks, equality that ignores trailing blanks, a case-insensitive
-// ordering, the LIKE pattern of a typed name and blank padding.
+// trailing blanks, trimming, equality that ignores trailing blanks, a
+// case-insensitive ordering, the LIKE pattern of a typed name and blank
+// padding.
 
 #include <string>
+#include <string_view>
 
 // Copies source into destination, which must hold size + 1 bytes. Trailing
 // blanks beyond the size are dropped silently; a text that is still too long
 // is reported and cut to its first size characters.
 void my_strncpy(char* destination, const char* source, int size);
+
+// The text without its trailing blanks.
+std::string_view STR_WithoutTrailingBlanks(std::string_view text);
+// Removes the text's trailing white space (of the C locale).
+void STR_RemoveTrailingWhiteSpace(std::string& text);
 
 // 1 when the texts are equal apart from trailing blanks, else 0.
 int STR_Equal(const char* a, const char* b);

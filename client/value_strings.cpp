@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/text_format.h"
+#include "client/text_tools.h"
 #include "common/error_reporter.h"
+#include "platform/text_format.h"
 
 ValueStringPool& TheValueStringPool() {
   static ValueStringPool pool;
@@ -40,13 +41,8 @@ std::string_view View(const char* text) {
   return text ? std::string_view(text) : std::string_view();
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::string NumberText(const char* text) {
-  std::string_view t = WithoutTrailingBlanks(View(text));
+  std::string_view t = STR_WithoutTrailingBlanks(View(text));
   if (t.find_first_of(".,") != std::string_view::npos) {
     while (!t.empty() && t.back() == '0') t.remove_suffix(1);
     if (!t.empty() && (t.back() == '.' || t.back() == ',')) t.remove_suffix(1);
@@ -57,7 +53,7 @@ std::string NumberText(const char* text) {
 std::string DigitsText(const char* text) {
   std::string_view t = View(text);
   while (t.size() >= 2 && t[0] == '0' && t[1] != ' ') t.remove_prefix(1);
-  return std::string(WithoutTrailingBlanks(t));
+  return std::string(STR_WithoutTrailingBlanks(t));
 }
 
 const char* DashWhenEmpty(const std::string& text) {
@@ -66,7 +62,7 @@ const char* DashWhenEmpty(const std::string& text) {
 
 // "%.20f" cut after the given number of decimals.
 std::string WithDecimals(double value, int decimals) {
-  std::string text = FormatClientText("%.20f", value);
+  std::string text = host::FormatText("%.20f", value);
   size_t point = text.find('.');
   if (point != std::string::npos && point + 1 + static_cast<size_t>(decimals) < text.size())
     text.resize(point + 1 + static_cast<size_t>(decimals));
@@ -120,7 +116,7 @@ const char* Make_ValueString(const char* text, int size) {
 }
 
 const char* Make_FieldValueString(const char* text, int size) {
-  if (WithoutTrailingBlanks(View(text)).empty()) return "";
+  if (STR_WithoutTrailingBlanks(View(text)).empty()) return "";
   return Make_ValueString(text, size);
 }
 
@@ -129,7 +125,7 @@ const char* Keep_ValueString(const char* text) {
 }
 
 const char* Show_String(const char* text) {
-  return Pool(WithoutTrailingBlanks(View(text)));
+  return Pool(STR_WithoutTrailingBlanks(View(text)));
 }
 const char* Show_Number(const char* text) {
   return Pool(NumberText(text));
@@ -139,7 +135,7 @@ const char* Show_Digits(const char* text) {
 }
 
 std::string Show_StringCopy(const char* text) {
-  return std::string(WithoutTrailingBlanks(View(text)));
+  return std::string(STR_WithoutTrailingBlanks(View(text)));
 }
 std::string Show_NumberCopy(const char* text) {
   return NumberText(text);
@@ -195,22 +191,27 @@ const char* Make_BinaryString(const void* binary) {
   return Pool("<binary value>");
 }
 
+namespace {
+
+std::string TimeText(const DBTIME& t) {
+  return host::FormatText("%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+
+std::string DatiText(const DBDATI& d) {
+  return host::FormatText("%04d-%02d-%02d-%02d.%02d.%02d.%06d", d.year, d.month, d.day, d.hour,
+                          d.minute, d.second, static_cast<int>(d.microseconds));
+}
+
+}  // namespace
+
 const char* Make_TimeString(const DBTIME& time) {
-  return Make_ValueString(
-      FormatClientText("%02d:%02d:%02d", time.hour, time.minute, time.second).c_str(), 8);
+  return Make_ValueString(TimeText(time).c_str(), 8);
 }
 
 const char* Make_DateString(const DBDATE& date) {
   return Make_ValueString(
-      FormatClientText("%04d-%02d-%02d", date.year, date.month, date.day).c_str(), 10);
+      host::FormatText("%04d-%02d-%02d", date.year, date.month, date.day).c_str(), 10);
 }
-
-namespace {
-std::string DatiText(const DBDATI& d) {
-  return FormatClientText("%04d-%02d-%02d-%02d.%02d.%02d.%06d", d.year, d.month, d.day, d.hour,
-                          d.minute, d.second, static_cast<int>(d.microseconds));
-}
-}  // namespace
 
 const char* Make_DatiString(const DBDATI& dati) {
   return Make_ValueString(DatiText(dati).c_str(), 26);
@@ -218,12 +219,12 @@ const char* Make_DatiString(const DBDATI& dati) {
 
 const char* Make_TimeValueString(const DBTIME& time) {
   if (IsNullTime(time)) return Pool("");
-  return Pool(FormatClientText("%02d:%02d:%02d", time.hour, time.minute, time.second));
+  return Pool(TimeText(time));
 }
 
 const char* Make_DateValueString(const DBDATE& date) {
   if (IsNullDate(date)) return Pool("");
-  return Pool(FormatClientText("%02d.%02d.%04d", date.day, date.month, date.year));
+  return Pool(host::FormatText("%02d.%02d.%04d", date.day, date.month, date.year));
 }
 
 const char* Make_DatiValueString(const DBDATI& dati) {
@@ -233,12 +234,12 @@ const char* Make_DatiValueString(const DBDATI& dati) {
 
 const char* Show_Date(const DBDATE& date) {
   if (IsNullDate(date)) return Pool("");
-  return Pool(FormatClientText("%d.%d.%04d", date.day, date.month, date.year));
+  return Pool(host::FormatText("%d.%d.%04d", date.day, date.month, date.year));
 }
 
 const char* Show_Dati(const DBDATI& d) {
   if (IsNullDati(d)) return Pool("");
-  return Pool(FormatClientText("%d.%d.%04d %02d:%02d:%02d (%06d)", d.day, d.month, d.year, d.hour,
+  return Pool(host::FormatText("%d.%d.%04d %02d:%02d:%02d (%06d)", d.day, d.month, d.year, d.hour,
                                d.minute, d.second, static_cast<int>(d.microseconds)));
 }
 
@@ -248,25 +249,25 @@ const char* Make_CharString(char c) {
 
 const char* Make_ShortString(int16_t value) {
   if (value == kNullShort) return Pool("");
-  return Pool(FormatClientText("%d", value));
+  return Pool(host::FormatText("%d", value));
 }
 
 const char* Make_IntString(int32_t value) {
   if (value == kNullInt) return Pool("");
-  return Pool(FormatClientText("%d", static_cast<int>(value)));
+  return Pool(host::FormatText("%d", static_cast<int>(value)));
 }
 
 const char* Make_FloatString(double value) {
   if (IsNullDouble(value)) return Pool("");
   const int decimals = TheValueStringPool().decimals;
-  if (decimals < 2) return Pool(FormatClientText("%.2f", value));
+  if (decimals < 2) return Pool(host::FormatText("%.2f", value));
   return Pool(WithDecimals(value, decimals));
 }
 
 const char* Make_DoubleString(double value) {
   if (IsNullDouble(value)) return Pool("");
   const int decimals = TheValueStringPool().decimals;
-  std::string text = decimals < 6 ? FormatClientText("%.6f", value) : WithDecimals(value, decimals);
+  std::string text = decimals < 6 ? host::FormatText("%.6f", value) : WithDecimals(value, decimals);
   while (text.size() > 1 && text.back() == '0') text.pop_back();
   if (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
   return Pool(text);
@@ -274,5 +275,5 @@ const char* Make_DoubleString(double value) {
 
 const char* Make_WholeString(double value) {
   if (IsNullDouble(value)) return Pool("");
-  return Pool(FormatClientText("%.0f", value));
+  return Pool(host::FormatText("%.0f", value));
 }

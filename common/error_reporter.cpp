@@ -1,10 +1,10 @@
 #include "common/error_reporter.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -13,19 +13,23 @@ ErrorSink& Sink() {
   return sink;
 }
 
-// Formats one conversion through snprintf with the flags and width that were
+// Formats one conversion through printf with the flags and width that were
 // given; the conversion letters themselves are fixed by the caller.
 template <typename T>
 void AppendWithSpec(std::string& out, std::string_view flags_width, const char* conv, T value) {
   std::string spec = "%";
   spec.append(flags_width);
   spec.append(conv);
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
-  if (n <= 0) return;
-  std::string piece(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
-  piece.resize(static_cast<size_t>(n));
-  out += piece;
+  out += host::FormatText(spec.c_str(), value);
+}
+
+// Writes one message to the test sink, or else to standard error.
+void Report(const std::string& text) {
+  if (Sink()) {
+    Sink()(text);
+    return;
+  }
+  host::ConsoleWriteErr(text);
 }
 
 }  // namespace
@@ -65,7 +69,8 @@ std::string DB_FormatV(const char* format, va_list args) {
       AppendWithSpec(out, flags_width, "f", va_arg(ap, double));
       p += 2;
     } else if (*p == 'f') {
-      AppendWithSpec(out, flags_width, "f", static_cast<double>(static_cast<float>(va_arg(ap, double))));
+      AppendWithSpec(out, flags_width, "f",
+                     static_cast<double>(static_cast<float>(va_arg(ap, double))));
       ++p;
     } else if (*p == 's') {
       const char* s = va_arg(ap, const char*);
@@ -96,20 +101,13 @@ std::string DB_Format(const char* format, ...) {
   return s;
 }
 
-void DB_ErrorV(const char* format, va_list args) {
-  std::string text = DB_FormatV(format, args);
-  if (Sink()) {
-    Sink()(text);
-    return;
-  }
-  host::ConsoleWriteErr(text);
-}
-
 void DB_Error(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  DB_ErrorV(format, ap);
+  Report(DB_FormatV(format, ap));
   va_end(ap);
 }
 
-void DB_SetErrorSink(ErrorSink sink) { Sink() = std::move(sink); }
+void DB_SetErrorSink(ErrorSink sink) {
+  Sink() = std::move(sink);
+}

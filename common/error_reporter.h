@@ -17,7 +17,6 @@
 inline constexpr int kErrorMessageMax = 999;
 
 void DB_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void DB_ErrorV(const char* format, va_list args);
 
 // The formatting alone, for callers that collect messages instead of printing them.
 std::string DB_FormatV(const char* format, va_list args);

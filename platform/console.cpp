@@ -12,6 +12,7 @@
 
 #include "platform/console_hooks.h"
 #include "platform/cp850.h"
+#include "platform/text_format.h"
 
 namespace host {
 
@@ -164,18 +165,6 @@ void WriteTo(ConsoleStream stream, std::string_view cp850_text) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream == ConsoleStream::kOut ? stdout : stderr);
 }
 
-std::string FormatV(const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  int n = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (n <= 0) return {};
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
-
 }  // namespace
 
 int ConsoleGetChar() {
@@ -188,14 +177,16 @@ void ConsoleWrite(std::string_view cp850_text) {
 void ConsoleWriteErr(std::string_view cp850_text) {
   WriteTo(ConsoleStream::kErr, cp850_text);
 }
-void ConsoleFlush() {
-  std::fflush(stdout);
+
+std::string ConsoleHostText(std::string_view host_text) {
+  if (!ConsoleUsesUtf8()) return std::string(host_text);
+  return Utf8ToCp850(host_text, '?');
 }
 
 void ConsolePrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatV(format, args);
+  std::string text = FormatTextV(format, args);
   va_end(args);
   ConsoleWrite(text);
 }
@@ -203,7 +194,7 @@ void ConsolePrintf(const char* format, ...) {
 void ConsolePrintfErr(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatV(format, args);
+  std::string text = FormatTextV(format, args);
   va_end(args);
   ConsoleWriteErr(text);
 }

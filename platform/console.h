@@ -5,6 +5,7 @@
 // 0x80 up are shown as UTF-8; in any other locale bytes pass unchanged.
 // A typed character CP850 lacks arrives as kUnmappableInput (platform/cp850.h).
 
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -19,7 +20,12 @@ int ConsoleGetChar();
 // Writes to standard output / standard error with the output conversion.
 void ConsoleWrite(std::string_view cp850_text);
 void ConsoleWriteErr(std::string_view cp850_text);
-void ConsoleFlush();
+
+// A text of the host system (a file path, say) made ready for ConsoleWrite,
+// so that it appears as the host spells it: in UTF-8 mode each character
+// becomes its CP850 byte, and one that CP850 lacks (or a malformed sequence)
+// becomes '?'; in any other locale it passes unchanged.
+std::string ConsoleHostText(std::string_view host_text);
 
 // printf formatting of any length, written with ConsoleWrite / ConsoleWriteErr.
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

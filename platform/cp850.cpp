@@ -77,12 +77,12 @@ void Utf8ToCp850Decoder::Feed(uint8_t byte, std::string& out) {
       low_ = 0x80;
       high_ = 0xBF;
       if (--remaining_ == 0) {
-        out.push_back(static_cast<char>(UnicodeToCp850(code_point_).value_or(kUnmappableInput)));
+        out.push_back(static_cast<char>(UnicodeToCp850(code_point_).value_or(replacement_)));
       }
       return;
     }
     // The sequence broke off; the byte that broke it starts afresh.
-    out.push_back(static_cast<char>(kUnmappableInput));
+    out.push_back(static_cast<char>(replacement_));
     remaining_ = 0;
     low_ = 0x80;
     high_ = 0xBF;
@@ -105,19 +105,19 @@ void Utf8ToCp850Decoder::Feed(uint8_t byte, std::string& out) {
     if (byte == 0xF4) high_ = 0x8F;
   } else {
     // A stray continuation byte, or a lead byte no valid sequence has.
-    out.push_back(static_cast<char>(kUnmappableInput));
+    out.push_back(static_cast<char>(replacement_));
   }
 }
 
 void Utf8ToCp850Decoder::Finish(std::string& out) {
-  if (remaining_ > 0) out.push_back(static_cast<char>(kUnmappableInput));
+  if (remaining_ > 0) out.push_back(static_cast<char>(replacement_));
   remaining_ = 0;
   low_ = 0x80;
   high_ = 0xBF;
 }
 
-std::string Utf8ToCp850(std::string_view utf8_text) {
-  Utf8ToCp850Decoder decoder;
+std::string Utf8ToCp850(std::string_view utf8_text, uint8_t replacement) {
+  Utf8ToCp850Decoder decoder(replacement);
   std::string out;
   for (char c : utf8_text) decoder.Feed(static_cast<uint8_t>(c), out);
   decoder.Finish(out);

@@ -25,22 +25,25 @@ std::optional<uint8_t> UnicodeToCp850(char32_t code_point);
 std::string Cp850ToUtf8(std::string_view cp850_text);
 
 // Input direction, one byte at a time as they are typed. Each complete
-// character appends its byte; a broken sequence appends kUnmappableInput and
-// the byte that broke it is taken as the start of the next character, so a
-// line end is never swallowed.
+// character appends its byte; a character CP850 lacks appends the
+// replacement (kUnmappableInput unless another is given), and so does a
+// broken sequence, whose breaking byte is taken as the start of the next
+// character, so a line end is never swallowed.
 class Utf8ToCp850Decoder {
  public:
+  explicit Utf8ToCp850Decoder(uint8_t replacement = kUnmappableInput) : replacement_(replacement) {}
   void Feed(uint8_t byte, std::string& out);
-  // The input ended: an unfinished sequence becomes kUnmappableInput.
+  // The input ended: an unfinished sequence becomes the replacement.
   void Finish(std::string& out);
 
  private:
+  uint8_t replacement_;
   int remaining_ = 0;  // continuation bytes still expected
   char32_t code_point_ = 0;
   uint8_t low_ = 0x80;  // the range the next continuation byte must lie in
   uint8_t high_ = 0xBF;
 };
 
-std::string Utf8ToCp850(std::string_view utf8_text);
+std::string Utf8ToCp850(std::string_view utf8_text, uint8_t replacement = kUnmappableInput);
 
 }  // namespace host

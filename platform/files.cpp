@@ -80,14 +80,14 @@ bool WriteAll(int fd, const void* data, size_t length) {
   return true;
 }
 
+}  // namespace
+
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-}  // namespace
 
 File OpenFile(const std::string& path, const char* mode) {
   int flags = 0;

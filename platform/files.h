@@ -21,6 +21,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Binary open for "rb", "wb" or "ab"; files created get mode 0600.
 File OpenFile(const std::string& path, const char* mode);
 
+// The directory a path lies in: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);

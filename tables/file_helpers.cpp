@@ -1,27 +1,23 @@
 #include "tables/file_helpers.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "common/error_reporter.h"
+#include "platform/console.h"
 #include "platform/paths.h"
 
 namespace {
 
-std::optional<std::string> HostPath(std::string_view path) {
-  return host::MapApplicationPath(FILE_Path(path));
-}
-
 host::File Open(std::string_view path, const char* mode, const char* failure) {
   host::File file;
-  if (std::optional<std::string> host_path = HostPath(path))
+  if (std::optional<std::string> host_path = FILE_Host_Path(path))
     file = host::OpenFile(*host_path, mode);
   if (!file) DB_Error(failure, FILE_Shown_Path(path).c_str());
   return file;
 }
 
 int WriteText(std::string_view path, std::string_view text, const char* mode) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   if (!host_path) return 0;
   host::File file = host::OpenFile(*host_path, mode);
   if (!file) return 0;
@@ -39,8 +35,12 @@ std::string FILE_Path(std::string_view path) {
   return out;
 }
 
+std::optional<std::string> FILE_Host_Path(std::string_view path) {
+  return host::MapApplicationPath(FILE_Path(path));
+}
+
 std::string FILE_Shown_Path(std::string_view path) {
-  return HostPath(path).value_or(std::string(path));
+  return host::ConsoleHostText(FILE_Host_Path(path).value_or(std::string(path)));
 }
 
 host::File FILE_Open_Input(std::string_view path) {
@@ -56,12 +56,12 @@ host::File FILE_Open_Append(std::string_view path) {
 }
 
 int FILE_Exists(std::string_view path) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   return host_path && host::IsRegularFile(*host_path) ? 1 : 0;
 }
 
 int FILE_Remove(std::string_view path) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   return host_path && host::RemoveFile(*host_path) ? 1 : 0;
 }
 
@@ -81,12 +81,12 @@ int FILE_Append_Text(std::string_view path, std::string_view text) {
 }
 
 int FILE_Dir_Empty(std::string_view path) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   return host_path && host::DirectoryEmpty(*host_path) ? 1 : 0;
 }
 
 int FILE_Read_Whole(std::string_view path, std::vector<uint8_t>& bytes) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   if (!host_path) return 0;
   std::optional<std::vector<uint8_t>> content = host::ReadWholeFile(*host_path);
   if (!content) return 0;
@@ -95,6 +95,6 @@ int FILE_Read_Whole(std::string_view path, std::vector<uint8_t>& bytes) {
 }
 
 int FILE_Write_Whole(std::string_view path, std::span<const uint8_t> bytes) {
-  std::optional<std::string> host_path = HostPath(path);
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   return host_path && host::WriteWholeFile(*host_path, bytes.data(), bytes.size()) ? 1 : 0;
 }

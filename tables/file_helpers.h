@@ -6,6 +6,7 @@
 // exist (no floppy drive) behaves like a file that cannot be opened.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,14 @@
 // A copy of the path with every "/" turned into a backslash.
 std::string FILE_Path(std::string_view path);
 
+// The host path of an application path (FILE_Path, then the drive mapping);
+// none when it lies on a drive that does not exist.
+std::optional<std::string> FILE_Host_Path(std::string_view path);
+
 // The path as the user finds it: the host path, or the name as given when it
-// lies on a drive that does not exist. Messages show this.
+// lies on a drive that does not exist. Messages show this; it is made ready
+// for the console (host::ConsoleHostText), so a host path with characters
+// beyond ASCII appears as the host spells it.
 std::string FILE_Shown_Path(std::string_view path);
 
 // The file opened in binary mode for reading, writing (truncating) or

@@ -12,9 +12,8 @@ namespace {
 // No select of the modules comes near this many rows.
 constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
-}  // namespace
-
-std::optional<int32_t> TABLE_ReadRowLimit(DBCONNSLOT& slot) {
+// The connection's current result row limit; none when it cannot be read.
+std::optional<int32_t> ReadRowLimit(DBCONNSLOT& slot) {
   DBresultHandle res = DB_SlotExec(slot, "MAX");
   if (!res || res->status != DBresult::kTuples || DBresult_ntuples(*res) != 1) return std::nullopt;
   const char* text = DBresult_getvalue(*res, 0, 0);
@@ -24,7 +23,8 @@ std::optional<int32_t> TABLE_ReadRowLimit(DBCONNSLOT& slot) {
   return value;
 }
 
-int TABLE_SetRowLimit(DBCONNSLOT& slot, int32_t limit) {
+// Sets the limit with a MAX request built directly; 1 when the engine took it.
+int SetRowLimit(DBCONNSLOT& slot, int32_t limit) {
   DBquery_reset();
   DBquery_addcmd(CMD_MAX);
   DBquery_addtokint(DBTK_INTEGERVAL, limit);
@@ -32,12 +32,14 @@ int TABLE_SetRowLimit(DBCONNSLOT& slot, int32_t limit) {
   return res && res->status == DBresult::kDone ? 1 : 0;
 }
 
+}  // namespace
+
 FullRead::FullRead(DBCONNSLOT& slot) : slot_(slot) {
-  std::optional<int32_t> limit = TABLE_ReadRowLimit(slot_);
+  std::optional<int32_t> limit = ReadRowLimit(slot_);
   if (!limit || *limit == kNoLimit) return;
-  if (TABLE_SetRowLimit(slot_, kNoLimit)) saved_ = limit;
+  if (SetRowLimit(slot_, kNoLimit)) saved_ = limit;
 }
 
 FullRead::~FullRead() {
-  if (saved_) TABLE_SetRowLimit(slot_, *saved_);
+  if (saved_) SetRowLimit(slot_, *saved_);
 }

@@ -24,8 +24,3 @@ class FullRead {
   DBCONNSLOT& slot_;
   std::optional<int32_t> saved_;  // the user's limit, when it was lifted
 };
-
-// The connection's current result row limit; none when it cannot be read.
-std::optional<int32_t> TABLE_ReadRowLimit(DBCONNSLOT& slot);
-// Sets the limit with a MAX request built directly; 1 when the engine took it.
-int TABLE_SetRowLimit(DBCONNSLOT& slot, int32_t limit);

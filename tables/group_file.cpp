@@ -7,7 +7,6 @@
 
 #include "common/error_reporter.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "tables/file_helpers.h"
 #include "tables/passwd_module.h"
 #include "tables/table_file.h"
@@ -24,12 +23,9 @@ bool IsDirectoryGroup(const char* group) {
 // directory. What the check cannot see (rights, a full disk) fails the
 // replacement later.
 std::optional<std::string> OutputPath(const char* path) {
-  std::optional<std::string> host_path = host::MapApplicationPath(FILE_Path(path));
+  std::optional<std::string> host_path = FILE_Host_Path(path);
   if (!host_path || host_path->empty() || host::IsDirectory(*host_path)) return std::nullopt;
-  const size_t slash = host_path->rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path->substr(0, slash));
-  if (!host::IsDirectory(directory)) return std::nullopt;
+  if (!host::IsDirectory(host::DirectoryOf(*host_path))) return std::nullopt;
   return host_path;
 }
 

@@ -3,7 +3,6 @@
 #include "client/db_api.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
-#include "sqlfront/parser/parser.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "tables/table_fill.h"
 #include "tables/table_requests.h"
@@ -29,16 +28,13 @@ std::string IdCondition(const PASSWDREC& record) {
   return TABLE_Text({"PASSWD_ID = ", TABLE_Quoted(FieldText(record.PASSWD_Id), kPasswdIdSize)});
 }
 
-void StartRowRequest(uint8_t command, const PASSWDREC& record) {
+void RowRequest(uint8_t command, const void* any) {
+  const PASSWDREC& record = *static_cast<const PASSWDREC*>(any);
   TABLE_StartRequest(command, "PASSWD");
   TABLE_AddText(FieldText(record.PASSWD_Id));
   TABLE_AddText(FieldText(record.Password));
   DBquery_addtokdata(DBTK_SMALLINT, &record.Subnummer, sizeof record.Subnummer);
   DBquery_addtokdata(DBTK_TIMESTAMP, &record.At, sizeof record.At);
-}
-
-void BuildInsert(const void* record) {
-  StartRowRequest(CMD_INSERTSTD, *static_cast<const PASSWDREC*>(record));
 }
 
 // Runs a changing statement inside the frame; count: the rows it changed.
@@ -81,57 +77,24 @@ int PASSWD_Get_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
 }
 
 int PASSWD_Insert(PASSWDREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    return TABLE_InsertWithRetries(slot, record.PASSWD_Id, BuildInsert, &record,
-                                   "PASSWD_Insert: Insert not possible (100 tries)\n");
-  });
+  return TABLE_Insert(handle, record.PASSWD_Id, RowRequest, &record,
+                      "PASSWD_Insert: Insert not possible (100 tries)\n");
 }
 
 int PASSWD_Load_Insert(const PASSWDREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    StartRowRequest(CMD_INSERTLOAD, record);
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
+  return TABLE_LoadInsert(handle, RowRequest, &record);
 }
 
 int PASSWD_Update(const PASSWDREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  int result = TABLE_InTransaction(slot, [&] {
-    StartRowRequest(CMD_UPDATESTD, record);
-    std::string where = TABLE_Text({"WHERE ", IdCondition(record)});
-    if (!DBquery_addwhere(where.data(), nullptr)) return 0;
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
-  Free_ValueStrings();
-  return result;
+  return TABLE_Update(handle, RowRequest, &record, IdCondition(record));
 }
 
 int PASSWD_Delete(const PASSWDREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  int result = TABLE_InTransaction(slot, [&] {
-    int status = MYDB_EMPTY_QUERY;
-    return dbdelete(slot, "passwd", IdCondition(record).c_str(), status);
-  });
-  Free_ValueStrings();
-  return result;
+  return TABLE_Delete(handle, "passwd", IdCondition(record));
 }
 
 int PASSWD_Delete_All(DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    DBquery_reset();
-    DBquery_addcmd(CMD_DELETESTD);
-    DBquery_addtokstring(DBTK_IDENTIFIER, "PASSWD");
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
+  return TABLE_DeleteAll(handle, "PASSWD");
 }
 
 int PASSWD_Select_All(PASSWDREC& record, DBHANDLE& handle) {
@@ -191,13 +154,10 @@ std::string PASSWD_Csv_Header() {
 
 std::string PASSWD_Csv_Line(const PASSWDREC& record) {
   Hold_ValueStrings();
-  auto text = [](std::string_view field, int size) {
-    return Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size);
-  };
-  std::string line = TABLE_Text({"\"", text(FieldText(record.PASSWD_Id), kPasswdIdSize), "\",\"",
-                                 text(FieldText(record.Password), kPasswordSize), "\",\"",
-                                 Show_Number(Make_ShortString(record.Subnummer)), "\",\"",
-                                 Make_DatiValueString(record.At), "\""});
+  std::string line = TABLE_CsvLine({TABLE_CsvText(FieldText(record.PASSWD_Id), kPasswdIdSize),
+                                    TABLE_CsvText(FieldText(record.Password), kPasswordSize),
+                                    Show_Number(Make_ShortString(record.Subnummer)),
+                                    Make_DatiValueString(record.At)});
   Release_ValueStrings();
   Free_ValueStrings();
   return line;

@@ -34,16 +34,18 @@ bool BadStructSize(int size) {
 
 // A transaction frame of this file that cannot be opened or closed leaves the
 // tables in an unknown state.
-void Begin(DBHANDLE& handle) {
-  if (dbbegin(*handle.connection)) return;
+void ExitUnlessFramed(int framed) {
+  if (framed) return;
   DB_Error("DBSYS-Error occurred! Please restart the application!\n");
   tamrin::DB_EmergencyExit(1);
 }
 
+void Begin(DBHANDLE& handle) {
+  ExitUnlessFramed(dbbegin(*handle.connection));
+}
+
 void End(DBHANDLE& handle) {
-  if (dbend(*handle.connection)) return;
-  DB_Error("DBSYS-Error occurred! Please restart the application!\n");
-  tamrin::DB_EmergencyExit(1);
+  ExitUnlessFramed(dbend(*handle.connection));
 }
 
 // Step one of reading a section: the header text up to its 0 byte, which is
@@ -105,6 +107,24 @@ void FitValue(uint8_t* target, int target_size, int type, const uint8_t* source,
   if (type == DATA_STRING && target_size > 0) target[target_size - 1] = 0;
 }
 
+// A timestamp or time the file keeps as its text (text_field bytes) goes into
+// the program's binary field; false when the value is no such text.
+template <typename Value>
+bool ConvertFromText(const AttributeStep& step, const uint8_t* source, uint8_t* target,
+                     int text_field, int (*check)(const char*), int (*read)(Value&, const char*),
+                     const char* type_name) {
+  const TABLE_Attribute& program = *step.program;
+  if (step.file->size != text_field || program.size < static_cast<int>(sizeof(Value))) return false;
+  const std::string text = FileText(source, step.file->size);
+  if (!check(text.c_str())) return false;
+  DB_Error("(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to %s!\n",
+           program.name.c_str(), type_name);
+  Value value{};
+  read(value, text.c_str());
+  StoreValue(target, value);
+  return true;
+}
+
 void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uint8_t* record) {
   const TABLE_Attribute& program = *step.program;
   if (!step.file) {
@@ -123,32 +143,11 @@ void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uin
       FitValue(target, program.size, program.type, source, file.size);
       return;
     }
-    if (file.size == kDatiTextField && program.size >= static_cast<int>(sizeof(DBDATI))) {
-      const std::string text = FileText(source, file.size);
-      if (DATI_CheckString(text.c_str())) {
-        DB_Error(
-            "(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to "
-            "ADATI!\n",
-            program.name.c_str());
-        DBDATI value{};
-        DATI_FromString(value, text.c_str());
-        StoreValue(target, value);
-        return;
-      }
-    }
-    if (file.size == kTimeTextField && program.size >= static_cast<int>(sizeof(DBTIME))) {
-      const std::string text = FileText(source, file.size);
-      if (TIME_CheckString(text.c_str())) {
-        DB_Error(
-            "(TABLE_File_Load) Warning: Attribute '%s' has been converted from string to "
-            "ATIME!\n",
-            program.name.c_str());
-        DBTIME value{};
-        TIME_FromString(value, text.c_str());
-        StoreValue(target, value);
-        return;
-      }
-    }
+    if (ConvertFromText<DBDATI>(step, source, target, kDatiTextField, DATI_CheckString,
+                                DATI_FromString, "ADATI") ||
+        ConvertFromText<DBTIME>(step, source, target, kTimeTextField, TIME_CheckString,
+                                TIME_FromString, "ATIME"))
+      return;
     DB_Error("(TABLE_File_Load) Warning: Different sizes for attribute '%s' (%d vs. %d)!\n",
              program.name.c_str(), program.size, file.size);
     FitValue(target, program.size, program.type, source, file.size);

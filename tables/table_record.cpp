@@ -5,7 +5,12 @@
 
 namespace {
 
-constexpr TABLE_RecordFunctions kTelnrFunctions{
+struct RecordFunctions {
+  int (*key_equal)(const char* key, const void* record);
+  int (*equal)(const void* a, const void* b);
+};
+
+constexpr RecordFunctions kTelnrFunctions{
     [](const char* key, const void* record) {
       return TELNR_Key_Equal(key, *static_cast<const TELNRREC*>(record));
     },
@@ -13,7 +18,7 @@ constexpr TABLE_RecordFunctions kTelnrFunctions{
       return TELNR_Equal(*static_cast<const TELNRREC*>(a), *static_cast<const TELNRREC*>(b));
     }};
 
-constexpr TABLE_RecordFunctions kPasswdFunctions{
+constexpr RecordFunctions kPasswdFunctions{
     [](const char* key, const void* record) {
       return PASSWD_Key_Equal(key, *static_cast<const PASSWDREC*>(record));
     },
@@ -21,9 +26,8 @@ constexpr TABLE_RecordFunctions kPasswdFunctions{
       return PASSWD_Equal(*static_cast<const PASSWDREC*>(a), *static_cast<const PASSWDREC*>(b));
     }};
 
-}  // namespace
-
-const TABLE_RecordFunctions* TABLE_Functions(int32_t table) {
+// The equality functions of a table number; none for an unknown one.
+const RecordFunctions* Functions(int32_t table) {
   switch (table) {
     case kTelnrTable:
       return &kTelnrFunctions;
@@ -34,13 +38,15 @@ const TABLE_RecordFunctions* TABLE_Functions(int32_t table) {
   }
 }
 
+}  // namespace
+
 int TABLEHDR::KeyEqual(const char* key) const {
-  const TABLE_RecordFunctions* f = TABLE_Functions(table);
+  const RecordFunctions* f = Functions(table);
   return f ? f->key_equal(key, this) : 0;
 }
 
 int TABLEHDR::Equal(const TABLEHDR& other) const {
-  const TABLE_RecordFunctions* f = TABLE_Functions(table);
+  const RecordFunctions* f = Functions(table);
   return f && other.table == table ? f->equal(this, &other) : 0;
 }
 

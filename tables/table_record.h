@@ -19,29 +19,18 @@
 inline constexpr int32_t kTelnrTable = 1000;
 inline constexpr int32_t kPasswdTable = 2000;
 
-// 1 when the text equals the record's identifier, trailing blanks ignored.
-using TABLE_KeyEqualFunc = int (*)(const char* key, const void* record);
-// 1 when the two records are equal by their second key.
-using TABLE_EqualFunc = int (*)(const void* a, const void* b);
-
-struct TABLE_RecordFunctions {
-  TABLE_KeyEqualFunc key_equal;
-  TABLE_EqualFunc equal;
-};
-
 struct TABLEHDR {
   int32_t size;   // of the whole record, in bytes
   int32_t iDB;    // operation code of the module's dispatch
   int32_t table;  // kTelnrTable or kPasswdTable
   uint8_t reserved[8];
 
+  // 1 when the text equals the record's identifier, trailing blanks ignored.
   int KeyEqual(const char* key) const;
+  // 1 when the two records are of one table and equal by its second key.
   int Equal(const TABLEHDR& other) const;
 };
 static_assert(sizeof(TABLEHDR) == 20);
-
-// The equality functions of a table number; none for an unknown one.
-const TABLE_RecordFunctions* TABLE_Functions(int32_t table);
 
 // Zero-fills the record after its operation code (which stays as it is) and
 // sets size and table number. Zero bytes behind texts keep stored images

@@ -3,6 +3,7 @@
 #include "client/db_exec.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
+#include "sqlfront/parser/parser.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "tables/full_read.h"
 #include "tables/random_id.h"
@@ -11,6 +12,13 @@
 namespace {
 
 constexpr int kInsertAttempts = 100;
+
+// Sends the request built in the request buffer, reporting a failure.
+int SendRequest(DBCONNSLOT& slot) {
+  DBresultHandle res;
+  int status = MYDB_EMPTY_QUERY;
+  return dbbinexec1(slot, res, status);
+}
 
 }  // namespace
 
@@ -34,17 +42,59 @@ void TABLE_AddText(std::string_view text) {
   DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
 }
 
-int TABLE_InsertWithRetries(DBCONNSLOT& slot, char* id, void (*build)(const void* record),
-                            const void* record, const char* failure_message) {
-  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
-    Gen_RandomId(id);
-    build(record);
-    DBresultHandle res;
+int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const void* record,
+                 const char* failure_message) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
+      Gen_RandomId(id);
+      build(CMD_INSERTSTD, record);
+      DBresultHandle res;
+      int status = MYDB_EMPTY_QUERY;
+      if (dbbinexec2(slot, res, status, 0)) return 1;
+    }
+    DB_Error("%s", failure_message);
+    return 0;
+  });
+}
+
+int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    build(CMD_INSERTLOAD, record);
+    return SendRequest(slot);
+  });
+}
+
+int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
+                 const std::string& condition) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
+    build(CMD_UPDATESTD, record);
+    std::string where = TABLE_Text({"WHERE ", condition});
+    if (!DBquery_addwhere(where.data(), nullptr)) return 0;
+    return SendRequest(slot);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TABLE_Delete(DBHANDLE& handle, const char* table, const std::string& condition) {
+  DBCONNSLOT& slot = *handle.connection;
+  int result = TABLE_InTransaction(slot, [&] {
     int status = MYDB_EMPTY_QUERY;
-    if (dbbinexec2(slot, res, status, 0)) return 1;
-  }
-  DB_Error("%s", failure_message);
-  return 0;
+    return dbdelete(slot, table, condition.c_str(), status);
+  });
+  Free_ValueStrings();
+  return result;
+}
+
+int TABLE_DeleteAll(DBHANDLE& handle, const char* table) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] {
+    TABLE_StartRequest(CMD_DELETESTD, table);
+    return SendRequest(slot);
+  });
 }
 
 int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record, TABLE_FillFunc fill) {
@@ -96,4 +146,19 @@ int TABLE_Fetch(ModuleCursor& cursor, void* record) {
   }
   ARRAY_Get(cursor.list, record, cursor.position++);
   return 1;
+}
+
+const char* TABLE_CsvText(std::string_view field, int size) {
+  return Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size);
+}
+
+std::string TABLE_CsvLine(std::initializer_list<std::string_view> values) {
+  std::string line;
+  for (std::string_view value : values) {
+    if (!line.empty()) line.push_back(',');
+    line.push_back('"');
+    line.append(value);
+    line.push_back('"');
+  }
+  return line;
 }

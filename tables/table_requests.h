@@ -1,7 +1,8 @@
 #pragma once
 // What the two table modules share when they build requests without SQL text
-// and when they read through SQL text: typed values, the insert with fresh
-// identifiers, reads by key, and the module cursors.
+// and when they read through SQL text: typed values, the changing operations
+// (the insert with fresh identifiers among them), reads by key, the module
+// cursors and the CSV lines.
 
 #include <initializer_list>
 #include <string>
@@ -23,13 +24,29 @@ void TABLE_StartRequest(uint8_t command, const char* table);
 // A CHARACTER value (as a text token).
 void TABLE_AddText(std::string_view text);
 
-// Up to 100 attempts: a new identifier from Gen_RandomId into id, then the
-// request that build writes for it, sent without reporting. 1 at the first
-// attempt the engine accepts; after 100 refused ones failure_message goes to
-// the error reporter and the result is 0. A duplicate of another unique key
-// fails every attempt the same way.
-int TABLE_InsertWithRetries(DBCONNSLOT& slot, char* id, void (*build)(const void* record),
-                            const void* record, const char* failure_message);
+// Writes the request of one row of the module's table: TABLE_StartRequest
+// with the command, then every field of the record in column order.
+using TABLE_RowRequestFunc = void (*)(uint8_t command, const void* record);
+
+// The changing operations of a module, each inside the transaction frame.
+//
+// The insert with fresh identifiers: up to 100 attempts, each a new
+// identifier from Gen_RandomId into id (which lies in the record), then the
+// row's standard insert, sent without reporting. 1 at the first attempt the
+// engine accepts; after 100 refused ones failure_message goes to the error
+// reporter and the result is 0. A duplicate of another unique key fails
+// every attempt the same way.
+int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const void* record,
+                 const char* failure_message);
+// The row as it is, its own identifier included (bulk load).
+int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record);
+// Every column of the rows that meet the condition (the record's identifier).
+int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
+                 const std::string& condition);
+// dbdelete of the rows that meet the condition; table as the statement names it.
+int TABLE_Delete(DBHANDLE& handle, const char* table, const std::string& condition);
+// Every row of the table.
+int TABLE_DeleteAll(DBHANDLE& handle, const char* table);
 
 // Copies one row of a result into a record; 1 on success.
 using TABLE_FillFunc = int (*)(void* record, DBresultHandle& holder, int row, int status);
@@ -55,3 +72,9 @@ int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor,
 // The next row into the record (by its size): 1; at the end the cursor's rows
 // are freed and the result is 0, also for every later fetch.
 int TABLE_Fetch(ModuleCursor& cursor, void* record);
+
+// A field's text for a CSV line: trailing blanks removed, quotes and
+// backslashes escaped (Make_ValueString); in the value-string pool.
+const char* TABLE_CsvText(std::string_view field, int size);
+// The values, each between double quotes, joined by commas.
+std::string TABLE_CsvLine(std::initializer_list<std::string_view> values);

@@ -3,8 +3,6 @@
 #include "client/db_api.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "tables/full_read.h"
 #include "tables/table_fill.h"
 #include "tables/table_requests.h"
@@ -30,8 +28,8 @@ std::string IdCondition(const TELNRREC& record) {
   return TABLE_Text({"TELNR_ID = ", TABLE_Quoted(FieldText(record.TELNR_Id), kTelnrIdSize)});
 }
 
-// The table name and every field in column order.
-void StartRowRequest(uint8_t command, const TELNRREC& record) {
+void RowRequest(uint8_t command, const void* any) {
+  const TELNRREC& record = *static_cast<const TELNRREC*>(any);
   TABLE_StartRequest(command, "TELNR");
   TABLE_AddText(FieldText(record.TELNR_Id));
   TABLE_AddText(FieldText(record.Name));
@@ -40,10 +38,6 @@ void StartRowRequest(uint8_t command, const TELNRREC& record) {
   TABLE_AddText(FieldText(record.Handy));
   TABLE_AddText(FieldText(record.Email));
   TABLE_AddText(FieldText(record.Comment));
-}
-
-void BuildInsert(const void* record) {
-  StartRowRequest(CMD_INSERTSTD, *static_cast<const TELNRREC*>(record));
 }
 
 }  // namespace
@@ -75,57 +69,24 @@ int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle) {
 }
 
 int TELNR_Insert(TELNRREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    return TABLE_InsertWithRetries(slot, record.TELNR_Id, BuildInsert, &record,
-                                   "TELNR_Insert: Insert not possible (100 tries)\n");
-  });
+  return TABLE_Insert(handle, record.TELNR_Id, RowRequest, &record,
+                      "TELNR_Insert: Insert not possible (100 tries)\n");
 }
 
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    StartRowRequest(CMD_INSERTLOAD, record);
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
+  return TABLE_LoadInsert(handle, RowRequest, &record);
 }
 
 int TELNR_Update(const TELNRREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  int result = TABLE_InTransaction(slot, [&] {
-    StartRowRequest(CMD_UPDATESTD, record);
-    std::string where = TABLE_Text({"WHERE ", IdCondition(record)});
-    if (!DBquery_addwhere(where.data(), nullptr)) return 0;
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
-  Free_ValueStrings();
-  return result;
+  return TABLE_Update(handle, RowRequest, &record, IdCondition(record));
 }
 
 int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  int result = TABLE_InTransaction(slot, [&] {
-    int status = MYDB_EMPTY_QUERY;
-    return dbdelete(slot, "telnr", IdCondition(record).c_str(), status);
-  });
-  Free_ValueStrings();
-  return result;
+  return TABLE_Delete(handle, "telnr", IdCondition(record));
 }
 
 int TELNR_Delete_All(DBHANDLE& handle) {
-  DBCONNSLOT& slot = *handle.connection;
-  return TABLE_InTransaction(slot, [&] {
-    DBquery_reset();
-    DBquery_addcmd(CMD_DELETESTD);
-    DBquery_addtokstring(DBTK_IDENTIFIER, "TELNR");
-    DBresultHandle res;
-    int status = MYDB_EMPTY_QUERY;
-    return dbbinexec1(slot, res, status);
-  });
+  return TABLE_DeleteAll(handle, "TELNR");
 }
 
 int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle) {
@@ -192,17 +153,13 @@ std::string TELNR_Csv_Header() {
 
 std::string TELNR_Csv_Line(const TELNRREC& record) {
   Hold_ValueStrings();
-  auto csv = [](std::string_view field, int size) {
-    return TABLE_Text(
-        {"\"", Make_ValueString(Show_StringCopy(std::string(field).c_str()).c_str(), size), "\""});
-  };
-  std::string line = TABLE_Text({csv(FieldText(record.TELNR_Id), kTelnrIdSize), ",",
-                                 csv(FieldText(record.Name), kTelnrNameSize), ",",
-                                 csv(FieldText(record.Private), kTelnrPhoneSize), ",",
-                                 csv(FieldText(record.Office), kTelnrPhoneSize), ",",
-                                 csv(FieldText(record.Handy), kTelnrPhoneSize), ",",
-                                 csv(FieldText(record.Email), kTelnrTextSize), ",",
-                                 csv(FieldText(record.Comment), kTelnrTextSize)});
+  std::string line = TABLE_CsvLine({TABLE_CsvText(FieldText(record.TELNR_Id), kTelnrIdSize),
+                                    TABLE_CsvText(FieldText(record.Name), kTelnrNameSize),
+                                    TABLE_CsvText(FieldText(record.Private), kTelnrPhoneSize),
+                                    TABLE_CsvText(FieldText(record.Office), kTelnrPhoneSize),
+                                    TABLE_CsvText(FieldText(record.Handy), kTelnrPhoneSize),
+                                    TABLE_CsvText(FieldText(record.Email), kTelnrTextSize),
+                                    TABLE_CsvText(FieldText(record.Comment), kTelnrTextSize)});
   Release_ValueStrings();
   Free_ValueStrings();
   return line;

@@ -200,19 +200,13 @@ int CmpAttrib(const ATTRIBREC& attribute, const ROWHDR& a, const ROWHDR& b) {
     case DBTK_CHARACTER:
       return CmpUnsignedText(reinterpret_cast<const char*>(va), reinterpret_cast<const char*>(vb));
     case DBTK_SMALLINT:
-      return Sign3(LoadInt16(va), LoadInt16(vb));
     case DBTK_INTEGER:
-      return Sign3(LoadInt32(va), LoadInt32(vb));
     case DBTK_FLOAT:
-      return CmpDouble(LoadDouble(va), LoadDouble(vb));
     case DBTK_DATE:
-      return CmpDate(LoadValue<DBDATE>(va), LoadValue<DBDATE>(vb));
     case DBTK_TIME:
-      return CmpTime(LoadValue<DBTIME>(va), LoadValue<DBTIME>(vb));
     case DBTK_TIMESTAMP:
-      return CmpDati(LoadValue<DBDATI>(va), LoadValue<DBDATI>(vb));
     case DBTK_BINARY:
-      return CmpBinary(va, vb);
+      return CmpData(attribute.type, va, vb);
     default:
       UnknownType("CmpAttrib");
   }

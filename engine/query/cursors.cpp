@@ -7,6 +7,7 @@
 #include "engine/query/result_response.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
+#include "engine/store/statement_checks.h"
 #include "sqlfront/wire/request_readers.h"
 #include "sqlfront/wire/response_writer.h"
 
@@ -19,50 +20,29 @@ void CURSOR_CloseAll(CONNREC& conn) {
 
 namespace {
 
-// Finds the connection and checks that it has a database and a
-// transaction; answers the statement's message otherwise.
-CONNREC* CheckedConnection(const char* statement, int32_t conn_id, DBREC*& db) {
-  CONNREC* conn = CONN_Find(conn_id);
-  std::string id = std::to_string(conn_id);
-  if (!conn) {
-    RESP_Error(std::string(statement) + " Conn_Id " + id + " not found\n");
-    return nullptr;
-  }
-  db = CONN_Database(*conn);
-  if (!db) {
-    RESP_Error(std::string(statement) + " No database selected for Conn_Id " + id + "\n");
-    return nullptr;
-  }
-  if (conn->transaction_ts == kNoTimestamp) {
-    RESP_Error(std::string(statement) + " No transaction");
-    return nullptr;
-  }
-  return conn;
-}
-
-// The slot below the open cursor count that holds the name, or -1.
-int32_t FindCursor(const CONNREC& conn, const char* name) {
+// The cursor below the open cursor count that holds the name. Otherwise
+// answers "<statement> Cursor '<name>' not found for Conn_Id %d\n" and
+// returns null.
+CURSOR* FindCursor(CONNREC& conn, const char* name, const char* statement) {
   for (int32_t i = 0; i < conn.open_cursor_count; ++i) {
-    const CURSOR& cursor = conn.cursors[static_cast<size_t>(i)];
-    if (!cursor.name.empty() && cursor.name == name) return i;
+    CURSOR& cursor = conn.cursors[static_cast<size_t>(i)];
+    if (!cursor.name.empty() && cursor.name == name) return &cursor;
   }
-  return -1;
+  RESP_Error(std::string(statement) + " Cursor '" + name + "' not found for Conn_Id " +
+             std::to_string(conn.conn_id) + "\n");
+  return nullptr;
 }
 
 }  // namespace
 
 int CURSOR_Declare(int32_t conn_id, const uint8_t* request, int32_t length) {
   DBREC* db = nullptr;
-  CONNREC* conn = CheckedConnection("(DECLARE)", conn_id, db);
+  CONNREC* conn = STMT_TransactionConnection(conn_id, "(DECLARE)", db);
   if (!conn) return 0;
   RequestView req{request, length};
-  std::string detail;
   const char* name;
-  int next = REQ_ExpectName(1, req, name, detail);
-  if (next < 0) {
-    RESP_ReaderError("(DECLARE) cursor-name is missing", next, detail);
-    return 0;
-  }
+  int next = STMT_ReadName(1, req, "(DECLARE) cursor-name is missing", name);
+  if (next < 0) return 0;
   int32_t free_slot = -1;
   for (int32_t i = 0; i < conn->open_cursor_count; ++i) {
     const CURSOR& cursor = conn->cursors[static_cast<size_t>(i)];
@@ -94,32 +74,25 @@ int CURSOR_Declare(int32_t conn_id, const uint8_t* request, int32_t length) {
 
 int CURSOR_Fetch(int32_t conn_id, const uint8_t* request, int32_t length) {
   DBREC* db = nullptr;
-  CONNREC* conn = CheckedConnection("(FETCH)", conn_id, db);
+  CONNREC* conn = STMT_TransactionConnection(conn_id, "(FETCH)", db);
   if (!conn) return 0;
   RequestView req{request, length};
-  std::string detail;
   Token token;
-  int next = REQ_GetToken(1, req, token, detail);
-  if (next < 0) {
-    RESP_ReaderError("(FETCH)", next, detail);
-    return 0;
-  }
+  int next = STMT_ReadToken(1, req, "(FETCH)", token);
+  if (next < 0) return 0;
   bool all = token == DBTK_ALL;
+  std::string detail;
   const char* name;
   // For one row the name's data follows at once: the byte just read stands
   // for its token.
   next = all ? REQ_ExpectName(next, req, name, detail) : REQ_GetName(next, req, name, detail);
   if (next < 0) {
-    RESP_ReaderError("(FETCH) cursor-name is missing", next, detail);
+    STMT_ReaderError("(FETCH) cursor-name is missing", next, detail);
     return 0;
   }
-  int32_t slot = FindCursor(*conn, name);
-  if (slot < 0) {
-    RESP_Error(std::string("(FETCH) Cursor '") + name + "' not found for Conn_Id " +
-               std::to_string(conn_id) + "\n");
-    return 0;
-  }
-  CURSOR& cursor = conn->cursors[static_cast<size_t>(slot)];
+  CURSOR* found = FindCursor(*conn, name, "(FETCH)");
+  if (!found) return 0;
+  CURSOR& cursor = *found;
   int32_t total = cursor.result.row_count;
   int32_t first = cursor.fetch_position < total ? cursor.fetch_position : total;
   int32_t count = all ? total - first : (first < total ? 1 : 0);
@@ -130,23 +103,14 @@ int CURSOR_Fetch(int32_t conn_id, const uint8_t* request, int32_t length) {
 
 int CURSOR_Close(int32_t conn_id, const uint8_t* request, int32_t length) {
   DBREC* db = nullptr;
-  CONNREC* conn = CheckedConnection("(CLOSE)", conn_id, db);
+  CONNREC* conn = STMT_TransactionConnection(conn_id, "(CLOSE)", db);
   if (!conn) return 0;
-  RequestView req{request, length};
-  std::string detail;
   const char* name;
-  int next = REQ_ExpectName(1, req, name, detail);
-  if (next < 0) {
-    RESP_ReaderError("(CLOSE) cursor-name is missing", next, detail);
+  if (STMT_ReadName(1, RequestView{request, length}, "(CLOSE) cursor-name is missing", name) < 0)
     return 0;
-  }
-  int32_t slot = FindCursor(*conn, name);
-  if (slot < 0) {
-    RESP_Error(std::string("(CLOSE) Cursor '") + name + "' not found for Conn_Id " +
-               std::to_string(conn_id) + "\n");
-    return 0;
-  }
-  conn->cursors[static_cast<size_t>(slot)].name.clear();
+  CURSOR* cursor = FindCursor(*conn, name, "(CLOSE)");
+  if (!cursor) return 0;
+  cursor->name.clear();
   int32_t count = 0;
   for (int32_t i = 0; i < DB_MAXCURSORS; ++i)
     if (!conn->cursors[static_cast<size_t>(i)].name.empty()) count = i + 1;
@@ -156,24 +120,18 @@ int CURSOR_Close(int32_t conn_id, const uint8_t* request, int32_t length) {
 }
 
 int MAX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
-  CONNREC* conn = CONN_Find(conn_id);
-  if (!conn) {
-    RESP_Error("(MAX) Conn_Id " + std::to_string(conn_id) + " not found\n");
-    return 0;
-  }
+  CONNREC* conn = STMT_Connection(conn_id, "(MAX)");
+  if (!conn) return 0;
   RequestView req{request, length};
-  std::string detail;
   Token token;
-  int next = REQ_GetToken(1, req, token, detail);
-  if (next < 0) {
-    RESP_ReaderError("(MAX)", next, detail);
-    return 0;
-  }
+  int next = STMT_ReadToken(1, req, "(MAX)", token);
+  if (next < 0) return 0;
   if (token == DBTK_INTEGERVAL) {
+    std::string detail;
     int32_t value;
     next = REQ_GetInt(next, req, value, detail);
     if (next < 0) {
-      RESP_ReaderError("(MAX)", next, detail);
+      STMT_ReaderError("(MAX)", next, detail);
       return 0;
     }
     conn->max_results = value;

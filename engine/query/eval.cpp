@@ -11,6 +11,7 @@
 #include "engine/query/compare.h"
 #include "engine/query/text_convert.h"
 #include "engine/query/where.h"
+#include "engine/query/where_values.h"
 
 namespace tamrin {
 
@@ -75,43 +76,7 @@ ValueStack& Stack() {
 }
 
 bool ReadValue(const ATTRIBREC& attribute, const uint8_t* data, Value& v) {
-  const uint8_t* p = data + attribute.offset;
-  switch (attribute.type) {
-    case DBTK_CHARACTER:
-      v.kind = Value::Kind::Text;
-      v.text = reinterpret_cast<const char*>(p);
-      return true;
-    case DBTK_SMALLINT:
-      v.kind = Value::Kind::Integer;
-      v.integer = LoadInt16(p);
-      return true;
-    case DBTK_INTEGER:
-      v.kind = Value::Kind::Integer;
-      v.integer = LoadInt32(p);
-      return true;
-    case DBTK_FLOAT:
-      v.kind = Value::Kind::Float;
-      v.real = LoadDouble(p);
-      return true;
-    case DBTK_DATE:
-      v.kind = Value::Kind::Date;
-      v.date = LoadValue<DBDATE>(p);
-      return true;
-    case DBTK_TIME:
-      v.kind = Value::Kind::Time;
-      v.time = LoadValue<DBTIME>(p);
-      return true;
-    case DBTK_TIMESTAMP:
-      v.kind = Value::Kind::Timestamp;
-      v.dati = LoadValue<DBDATI>(p);
-      return true;
-    case DBTK_BINARY:
-      v.kind = Value::Kind::Binary;
-      v.binary = p;
-      return true;
-    default:
-      return false;
-  }
+  return WHERE_ReadStored(attribute.type, data + attribute.offset, v);
 }
 
 bool Failed(bool& error, const char* message) {

@@ -4,13 +4,10 @@
 #include <string>
 
 #include "engine/store/engine_state.h"
+#include "engine/store/statement_checks.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
-
-void RESP_ReaderError(const char* prefix, int reader_result, const std::string& detail) {
-  RESP_ErrorDetail(prefix, reader_result == -1 ? std::string() : detail);
-}
 
 namespace {
 
@@ -29,15 +26,12 @@ struct RawItem {
 int ReadQualified(RequestView req, int offset, RawItem& item, std::string& detail) {
   int next = REQ_GetString(offset, req, item.qualifier, detail);
   if (next < 0) {
-    RESP_ReaderError(kAttribIdentifierMissing, next, detail);
+    STMT_ReaderError(kAttribIdentifierMissing, next, detail);
     return -1;
   }
   Token token;
-  next = REQ_GetToken(next, req, token, detail);
-  if (next < 0) {
-    RESP_ReaderError(kAttribNameMissing, next, detail);
-    return -1;
-  }
+  next = STMT_ReadToken(next, req, kAttribNameMissing, token);
+  if (next < 0) return -1;
   if (token == DBTK_STAR) return next;
   if (token != DBTK_IDENTIFIER) {
     RESP_Error(kAttribNameMissing);
@@ -45,7 +39,7 @@ int ReadQualified(RequestView req, int offset, RawItem& item, std::string& detai
   }
   next = REQ_GetName(next, req, item.attribute, detail);
   if (next < 0) {
-    RESP_ReaderError(kAttribNameMissing, next, detail);
+    STMT_ReaderError(kAttribNameMissing, next, detail);
     return -1;
   }
   return next;
@@ -61,18 +55,15 @@ int ReadItems(RequestView req, int offset, Token& current, std::vector<RawItem>&
       case DBTK_MAX: {
         item.function = current == DBTK_MIN ? kFunctionMin : kFunctionMax;
         Token token;
-        next = REQ_GetToken(next, req, token, detail);
-        if (next < 0) {
-          RESP_ReaderError(kSelect, next, detail);
-          return -1;
-        }
+        next = STMT_ReadToken(next, req, kSelect, token);
+        if (next < 0) return -1;
         if (token == DBTK_STRINGVAL) {
           next = ReadQualified(req, next, item, detail);
           if (next < 0) return -1;
         } else if (token == DBTK_IDENTIFIER) {
           next = REQ_GetName(next, req, item.attribute, detail);
           if (next < 0) {
-            RESP_ReaderError(kAttribNameMissing, next, detail);
+            STMT_ReaderError(kAttribNameMissing, next, detail);
             return -1;
           }
         } else {
@@ -93,7 +84,7 @@ int ReadItems(RequestView req, int offset, Token& current, std::vector<RawItem>&
       case DBTK_IDENTIFIER:
         next = REQ_GetName(next, req, item.attribute, detail);
         if (next < 0) {
-          RESP_ReaderError(kAttribIdentifierMissing, next, detail);
+          STMT_ReaderError(kAttribIdentifierMissing, next, detail);
           return -1;
         }
         break;
@@ -102,11 +93,8 @@ int ReadItems(RequestView req, int offset, Token& current, std::vector<RawItem>&
         return -1;
     }
     items.push_back(item);
-    offset = REQ_GetToken(next, req, current, detail);
-    if (offset < 0) {
-      RESP_ReaderError(kSelect, offset, detail);
-      return -1;
-    }
+    offset = STMT_ReadToken(next, req, kSelect, current);
+    if (offset < 0) return -1;
   }
   return offset;
 }
@@ -116,11 +104,8 @@ int ReadFromList(RequestView req, int offset, Token& current, std::vector<const 
   std::string detail;
   // The token in front of the first table name is not examined.
   Token ignored;
-  int next = REQ_GetToken(offset, req, ignored, detail);
-  if (next < 0) {
-    RESP_ReaderError(kSelect, next, detail);
-    return -1;
-  }
+  int next = STMT_ReadToken(offset, req, kSelect, ignored);
+  if (next < 0) return -1;
   while (true) {
     if (static_cast<int>(names.size()) == kMaxFromEntries) {
       RESP_Error("(SELECT) Too many tables in FROM-list (max = " + std::to_string(kMaxFromEntries) +
@@ -130,30 +115,24 @@ int ReadFromList(RequestView req, int offset, Token& current, std::vector<const 
     const char* name;
     next = REQ_GetName(next, req, name, detail);
     if (next < 0) {
-      RESP_ReaderError("(SELECT) table-name is missing", next, detail);
+      STMT_ReaderError("(SELECT) table-name is missing", next, detail);
       return -1;
     }
-    next = REQ_GetToken(next, req, current, detail);
-    if (next < 0) {
-      RESP_ReaderError(kSelect, next, detail);
-      return -1;
-    }
+    next = STMT_ReadToken(next, req, kSelect, current);
+    if (next < 0) return -1;
     const char* alias = nullptr;
     if (current == DBTK_STRINGVAL) {
       next = REQ_GetString(next, req, alias, detail);
       if (next < 0) {
-        RESP_ReaderError("(SELECT) table-identifier is missing", next, detail);
+        STMT_ReaderError("(SELECT) table-identifier is missing", next, detail);
         return -1;
       }
       if (aliases.Find(alias) >= 0) {
         RESP_Error(std::string("(SELECT) Table-identifier '") + alias + "' already used");
         return -1;
       }
-      next = REQ_GetToken(next, req, current, detail);
-      if (next < 0) {
-        RESP_ReaderError(kSelect, next, detail);
-        return -1;
-      }
+      next = STMT_ReadToken(next, req, kSelect, current);
+      if (next < 0) return -1;
     }
     names.push_back(name);
     aliases.Add(alias);
@@ -212,19 +191,12 @@ int ResolveItems(const std::vector<RawItem>& items, DecodedSelect& out) {
 
 int SELECT_Decode(RequestView req, int offset, Token& current, const DBREC& db,
                   DecodedSelect& out) {
-  std::string detail;
-  int next = REQ_GetToken(offset, req, current, detail);
-  if (next < 0) {
-    RESP_ReaderError(kSelect, next, detail);
-    return -1;
-  }
+  int next = STMT_ReadToken(offset, req, kSelect, current);
+  if (next < 0) return -1;
   if (current == DBTK_DISTINCT) {
     out.distinct = true;
-    next = REQ_GetToken(next, req, current, detail);
-    if (next < 0) {
-      RESP_ReaderError(kSelect, next, detail);
-      return -1;
-    }
+    next = STMT_ReadToken(next, req, kSelect, current);
+    if (next < 0) return -1;
   }
   std::vector<RawItem> items;
   next = ReadItems(req, next, current, items);
@@ -263,11 +235,8 @@ constexpr const char* kOrderBy = "(ORDER BY)";
 int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result,
                    OrderKeys& out) {
   std::string detail;
-  int next = REQ_GetToken(offset, req, current, detail);
-  if (next < 0) {
-    RESP_ReaderError(kOrderBy, next, detail);
-    return -1;
-  }
+  int next = STMT_ReadToken(offset, req, kOrderBy, current);
+  if (next < 0) return -1;
   while (true) {
     int column = -1;
     if (current == DBTK_DOT) {
@@ -276,7 +245,7 @@ int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& r
       next = REQ_ExpectName(next, req, qualifier, detail);
       if (next >= 0) next = REQ_ExpectName(next, req, attribute, detail);
       if (next < 0) {
-        RESP_ReaderError(kOrderBy, next, detail);
+        STMT_ReaderError(kOrderBy, next, detail);
         return -1;
       }
       column = FindColumn(result, std::string(qualifier) + "." + attribute);
@@ -289,7 +258,7 @@ int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& r
       const char* name;
       next = REQ_GetName(next, req, name, detail);
       if (next < 0) {
-        RESP_ReaderError("(ORDER BY) attrib-identifier missing", next, detail);
+        STMT_ReaderError("(ORDER BY) attrib-identifier missing", next, detail);
         return -1;
       }
       column = FindColumn(result, name);
@@ -305,29 +274,17 @@ int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& r
       return -1;
     }
     out.columns.push_back(column);
-    next = REQ_GetToken(next, req, current, detail);
-    if (next < 0) {
-      RESP_ReaderError(kOrderBy, next, detail);
-      return -1;
-    }
+    next = STMT_ReadToken(next, req, kOrderBy, current);
+    if (next < 0) return -1;
     int direction = 1;
     if (current == DBTK_DESC) {
       direction = -1;
-      next = REQ_GetToken(next, req, current, detail);
-      if (next < 0) {
-        RESP_ReaderError(kOrderBy, next, detail);
-        return -1;
-      }
+      next = STMT_ReadToken(next, req, kOrderBy, current);
+      if (next < 0) return -1;
     }
     out.directions.push_back(direction);
-    if (current == DBTK_ORDERBY || current == DBTK_END || current == DBTK_NONE) {
-      next = REQ_GetToken(next, req, current, detail);
-      if (next < 0) {
-        RESP_ReaderError(kOrderBy, next, detail);
-        return -1;
-      }
-      return next;
-    }
+    if (current == DBTK_ORDERBY || current == DBTK_END || current == DBTK_NONE)
+      return STMT_ReadToken(next, req, kOrderBy, current);
   }
 }
 
@@ -358,7 +315,7 @@ int ORDERBY_Skip(RequestView req, int offset, Token& current) {
       return next;
     }
   }
-  RESP_ReaderError(kOrderBy, next, detail);
+  STMT_ReaderError(kOrderBy, next, detail);
   return -1;
 }
 

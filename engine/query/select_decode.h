@@ -53,8 +53,4 @@ int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& r
 // rows are not produced, such as the subselect of EXISTS).
 int ORDERBY_Skip(RequestView req, int offset, Token& current);
 
-// Answers a reader failure: the prefix, a newline and the reader's message
-// (empty when the request simply ended).
-void RESP_ReaderError(const char* prefix, int reader_result, const std::string& detail);
-
 }  // namespace tamrin

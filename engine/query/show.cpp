@@ -67,16 +67,9 @@ const char* TypeName(Token type) {
   }
 }
 
-// The declared size: the stored width less the NUL of CHARACTER and the
-// length prefix of BINARY.
-int32_t DeclaredSize(const ATTRIBREC& a) {
-  if (a.type == DBTK_CHARACTER) return a.size - 1;
-  if (a.type == DBTK_BINARY) return a.size - 2;
-  return a.size;
-}
-
 ShowRow AttributeRow(const ATTRIBREC& a) {
-  return {a.name, TypeName(a.type), std::to_string(DeclaredSize(a)), YesNo(a.not_null == '1')};
+  return {a.name, TypeName(a.type), std::to_string(ATTRIB_DeclaredSize(a)),
+          YesNo(a.not_null == '1')};
 }
 
 int ShowDatabases() {

@@ -43,6 +43,22 @@ bool HexPair(const unsigned char* s, uint8_t& byte) {
 
 constexpr unsigned char kRunMark = 0xA7;
 
+// The checked fields into a DBDATE or the date part of a DBDATI.
+template <typename T>
+void PutDate(T& out, int year, int month, int day) {
+  out.year = static_cast<int16_t>(year);
+  out.month = static_cast<uint8_t>(month);
+  out.day = static_cast<uint8_t>(day);
+}
+
+// The checked fields into a DBTIME or the time part of a DBDATI.
+template <typename T>
+void PutTime(T& out, int hour, int minute, int second) {
+  out.hour = static_cast<uint8_t>(hour);
+  out.minute = static_cast<uint8_t>(minute);
+  out.second = static_cast<uint8_t>(second);
+}
+
 }  // namespace
 
 EngineCalendar& TheEngineCalendar() {
@@ -68,9 +84,7 @@ int StrgToDate(DBDATE& out, const char* text) {
     DB_Error("(StrgToDate) Invalid date (%s)\n", text);
     return 0;
   }
-  out.year = static_cast<int16_t>(year);
-  out.month = static_cast<uint8_t>(month);
-  out.day = static_cast<uint8_t>(day);
+  PutDate(out, year, month, day);
   return 1;
 }
 
@@ -86,9 +100,7 @@ int StrgToTime(DBTIME& out, const char* text) {
     DB_Error("(StrgToTime) Invalid timestamp (%s)\n", text);
     return 0;
   }
-  out.hour = static_cast<uint8_t>(hour);
-  out.minute = static_cast<uint8_t>(minute);
-  out.second = static_cast<uint8_t>(second);
+  PutTime(out, hour, minute, second);
   return 1;
 }
 
@@ -103,12 +115,8 @@ int StrgToDati(DBDATI& out, const char* text) {
     DB_Error("(StrgToDati) Invalid timestamp (%s)\n", text);
     return 0;
   }
-  out.year = static_cast<int16_t>(year);
-  out.month = static_cast<uint8_t>(month);
-  out.day = static_cast<uint8_t>(day);
-  out.hour = static_cast<uint8_t>(hour);
-  out.minute = static_cast<uint8_t>(minute);
-  out.second = static_cast<uint8_t>(second);
+  PutDate(out, year, month, day);
+  PutTime(out, hour, minute, second);
   out.padding = 0;
   out.microseconds = micro;
   return 1;

@@ -42,6 +42,12 @@ int Build_ValExpr(RequestView req, int offset, Token& current, SelectScope& scop
 // A row set of the expression that the whole expression requires, or null.
 ValNode* Reduce_ResultIdxs(const NODESTACK& expression);
 
+// The row set that restricts the rows an expression is evaluated on: for a
+// per-row program the one Reduce_ResultIdxs finds, for a compiled row set
+// the row set itself, none without a condition. False after the error
+// response when the expression is a lone node that is no row set.
+bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting);
+
 // The inputs of one per-row evaluation.
 struct EvalContext {
   const std::vector<TABLEREC*>* tables = nullptr;

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/query/where_values.h"
+#include "engine/store/statement_checks.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
@@ -136,7 +136,7 @@ class Builder {
 
  private:
   int ReaderFail(const char* prefix, int result) {
-    RESP_ReaderError(prefix, result, detail_);
+    STMT_ReaderError(prefix, result, detail_);
     return -1;
   }
 
@@ -161,10 +161,49 @@ class Builder {
     Push(node);
   }
 
+  // The operands stay in the expression with the operator after them, for
+  // the per-row evaluation.
+  bool KeepOperator(Consumed& consumed, ValNode* left, ValNode* right, Token op) {
+    PushBack(consumed, left);
+    PushBack(consumed, right);
+    PushOperator(op);
+    return true;
+  }
+
   static ValNode* NewRowSet() {
     ValNode* node = ValNode_Get();
     node->kind = NodeKind::RowSet;
     return node;
+  }
+
+  // An empty row set that restricts FROM entry p.
+  static ValNode* RowSetOn(int32_t p) {
+    ValNode* node = NewRowSet();
+    node->Flag(p);
+    return node;
+  }
+
+  // Pushes the row set of the rows of the attribute's FROM entry whose
+  // value stands in the relation to `value`.
+  bool PushFiltered(Token op, const ValNode& attr, bool and_follows, const uint8_t* value) {
+    int32_t p = attr.from_position;
+    ValNode* node = RowSetOn(p);
+    Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *attr.attribute,
+                Source(p, and_follows, Top()), node->List(p), value);
+    Push(node);
+    return true;
+  }
+
+  // An attribute operand of this select (kind Attribute) or of an enclosing
+  // one (kind UpperAttribute, with its reference).
+  void PushAttribute(NodeKind kind, const ATTRIBREC* attribute, int32_t from_position,
+                     UpperRef* upper = nullptr) {
+    ValNode* node = ValNode_Get();
+    node->kind = kind;
+    node->attribute = attribute;
+    node->from_position = from_position;
+    node->upper = upper;
+    Push(node);
   }
 
   int ReadToken(int offset, Token& current) {
@@ -182,11 +221,7 @@ class Builder {
     for (int32_t p = 0; p < scope_.FromCount(); ++p) {
       const ATTRIBREC* attribute = scope_.Table(p).attributes.Find(name);
       if (!attribute) continue;
-      ValNode* node = ValNode_Get();
-      node->kind = NodeKind::Attribute;
-      node->attribute = attribute;
-      node->from_position = p;
-      Push(node);
+      PushAttribute(NodeKind::Attribute, attribute, p);
       return ReadToken(next, current);
     }
     return FailOffset(std::string("(WHERE) Attribute '") + name + "' not found");
@@ -209,11 +244,7 @@ class Builder {
       if (!table) return FailOffset("(WHERE) Table not found");
       const ATTRIBREC* attribute = FindAttribute(*table, name);
       if (!attribute) return -1;
-      ValNode* node = ValNode_Get();
-      node->kind = NodeKind::Attribute;
-      node->attribute = attribute;
-      node->from_position = p;
-      Push(node);
+      PushAttribute(NodeKind::Attribute, attribute, p);
       return ReadToken(next, current);
     }
     // Not of this select: the innermost enclosing select with that alias.
@@ -229,12 +260,7 @@ class Builder {
       UpperRef* ref =
           FindOrAddUpper(table, &(*enclosing.candidates)[static_cast<size_t>(q)], q, level);
       if (!ref) return -1;
-      ValNode* node = ValNode_Get();
-      node->kind = NodeKind::UpperAttribute;
-      node->attribute = attribute;
-      node->from_position = q;
-      node->upper = ref;
-      Push(node);
+      PushAttribute(NodeKind::UpperAttribute, attribute, q, ref);
       return ReadToken(next, current);
     }
     return FailOffset(std::string("(WHERE) Table-identifier '") + alias + "' does not exist");
@@ -383,12 +409,7 @@ class Builder {
     Consumed consumed;
     ValNode* right = Pop(consumed);
     ValNode* left = Pop(consumed);
-    if (left->IsAttribute() && right->IsAttribute()) {
-      PushBack(consumed, left);
-      PushBack(consumed, right);
-      PushOperator(op);
-      return true;
-    }
+    if (left->IsAttribute() && right->IsAttribute()) return KeepOperator(consumed, left, right, op);
     if ((left->kind == NodeKind::UpperAttribute && !right->IsAttribute()) ||
         (right->kind == NodeKind::UpperAttribute && !left->IsAttribute()))
       return Fail("(WHERE) Invalid usage of non-local attribute");
@@ -401,18 +422,9 @@ class Builder {
     if (left->kind == NodeKind::Attribute && IsConstant(*right)) {
       std::vector<uint8_t> value;
       if (!WHERE_CheckValue(*left->attribute, ConstantValue(*right), true, value)) return false;
-      int32_t p = left->from_position;
-      ValNode* node = NewRowSet();
-      node->Flag(p);
-      Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *left->attribute,
-                  Source(p, and_follows, Top()), node->List(p), value.data());
-      Push(node);
-      return true;
+      return PushFiltered(op, *left, and_follows, value.data());
     }
-    PushBack(consumed, left);
-    PushBack(consumed, right);
-    PushOperator(op);
-    return true;
+    return KeepOperator(consumed, left, right, op);
   }
 
   // The attribute against every value of a one-column subselect; a row is
@@ -421,8 +433,7 @@ class Builder {
     const RESDATA& result = sub.result;
     if (result.column_count != 1) return Fail("(WHERE) subselect returns more than one column");
     int32_t p = attr.from_position;
-    ValNode* node = NewRowSet();
-    node->Flag(p);
+    ValNode* node = RowSetOn(p);
     const RowList& source = Source(p, and_follows, Top());
     MatchCounter counter;
     counter.keep_once = true;
@@ -464,23 +475,11 @@ class Builder {
       const ATTRIBREC& attribute = *left->attribute;
       if (attribute.type != DBTK_CHARACTER)
         return Fail("(WHERE) illegal value for attribute '" + attribute.name + "'");
-      if (right->text.size() > static_cast<size_t>(attribute.size - 1))
-        return Fail("(WHERE) string '" + right->text + "' (size " +
-                    std::to_string(right->text.size()) + ") too long for attribute '" +
-                    attribute.name + "' (size " + std::to_string(attribute.size - 1) + ")");
-      int32_t p = left->from_position;
-      ValNode* node = NewRowSet();
-      node->Flag(p);
-      Filter_Rows(DBTK_LIKE, scope_.Table(p).store, scope_.timestamp, attribute,
-                  Source(p, and_follows, Top()), node->List(p),
-                  reinterpret_cast<const uint8_t*>(right->text.c_str()));
-      Push(node);
-      return true;
+      if (!WHERE_CheckTextFits(attribute, right->text.c_str(), right->text.size())) return false;
+      return PushFiltered(DBTK_LIKE, *left, and_follows,
+                          reinterpret_cast<const uint8_t*>(right->text.c_str()));
     }
-    PushBack(consumed, left);
-    PushBack(consumed, right);
-    PushOperator(DBTK_LIKE);
-    return true;
+    return KeepOperator(consumed, left, right, DBTK_LIKE);
   }
 
   bool In(bool and_follows) {
@@ -571,8 +570,7 @@ class Builder {
     if (!WHERE_CheckValue(attribute, lo, false, low_value)) return false;
     if (!WHERE_CheckValue(attribute, hi, false, high_value)) return false;
     int32_t p = attr->from_position;
-    ValNode* node = NewRowSet();
-    node->Flag(p);
+    ValNode* node = RowSetOn(p);
     Filter_Between(scope_.Table(p).store, scope_.timestamp, attribute,
                    Source(p, and_follows, Top()), node->List(p), low_value.data(),
                    high_value.data());
@@ -591,12 +589,7 @@ class Builder {
     // operation only when both operands restrict the one same entry.
     if (sets && op == DBTK_OR)
       sets = left->FlagCount() == 1 && right->FlagCount() == 1 && left->flags == right->flags;
-    if (!sets) {
-      PushBack(consumed, left);
-      PushBack(consumed, right);
-      PushOperator(op);
-      return true;
-    }
+    if (!sets) return KeepOperator(consumed, left, right, op);
     ValNode* node = NewRowSet();
     for (int32_t p = 0; p < kMaxFromEntries; ++p) {
       bool l = left->flags.test(static_cast<size_t>(p));
@@ -621,9 +614,7 @@ class Builder {
     if (flagged == 0) {
       // The operand restricts nothing (an EXISTS that found a row): its
       // negation holds for no row.
-      ValNode* node = NewRowSet();
-      node->Flag(0);
-      Push(node);
+      Push(RowSetOn(0));
       return true;
     }
     if (flagged != 1) {
@@ -637,8 +628,7 @@ class Builder {
     while (!operand->flags.test(static_cast<size_t>(p))) ++p;
     RowList& candidates = scope_.Candidates(p);
     ExpandList(candidates, scope_.Table(p).store, scope_.timestamp);
-    ValNode* node = NewRowSet();
-    node->Flag(p);
+    ValNode* node = RowSetOn(p);
     node->List(p) = RowList_Complement(candidates, operand->List(p));
     Push(node);
     return true;

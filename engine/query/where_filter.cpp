@@ -125,6 +125,20 @@ void Filter_Between(const STORE& store, int32_t timestamp, const ATTRIBREC& attr
   }
 }
 
+bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting) {
+  restricting = nullptr;
+  if (expression.size() > 1) {
+    restricting = Reduce_ResultIdxs(expression);
+  } else if (expression.size() == 1) {
+    if (expression[0]->kind != NodeKind::RowSet) {
+      RESP_Error("(WHERE) Illegal expression result");
+      return false;
+    }
+    restricting = expression[0];
+  }
+  return true;
+}
+
 namespace {
 
 // Whether the EXISTS subselect has a qualifying row for the current
@@ -134,8 +148,9 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
   // A select of COUNT(*) alone always has its one row.
   if (only_count) return 1;
   int32_t from_count = scope.FromCount();
+  ValNode* restricting = nullptr;
+  if (!WHERE_Restricting(expression, restricting)) return -1;
   if (expression.size() > 1) {
-    ValNode* restricting = Reduce_ResultIdxs(expression);
     std::vector<int32_t> positions(static_cast<size_t>(from_count), 0);
     EvalContext context{scope.tables, scope.timestamp, scope.candidates, restricting, &positions};
     std::vector<int32_t> counts(static_cast<size_t>(from_count), 0);
@@ -160,17 +175,11 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
       if (p == from_count) return 0;
     }
   }
-  const ValNode* rows = nullptr;
-  if (expression.size() == 1) {
-    rows = expression[0];
-    if (rows->kind != NodeKind::RowSet) {
-      RESP_Error("(WHERE) Illegal expression result");
-      return -1;
-    }
-  }
+  // A row set alone restricts the entries it flags.
   for (int32_t p = 0; p < from_count; ++p) {
-    const RowList& list =
-        rows && rows->flags.test(static_cast<size_t>(p)) ? rows->List(p) : scope.Candidates(p);
+    const RowList& list = restricting && restricting->flags.test(static_cast<size_t>(p))
+                              ? restricting->List(p)
+                              : scope.Candidates(p);
     bool any =
         IsUnexpanded(list) ? HasVisibleRow(scope.Table(p).store, scope.timestamp) : !list.empty();
     if (!any) return 0;

@@ -28,12 +28,7 @@ bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binar
       size_t length = std::strlen(text);
       if (strip_blanks)
         while (length > 0 && text[length - 1] == ' ') --length;
-      if (length > static_cast<size_t>(attribute.size - 1)) {
-        RESP_Error(std::string("(WHERE) string '") + text + "' (size " + std::to_string(length) +
-                   ") too long for attribute '" + attribute.name + "' (size " +
-                   std::to_string(attribute.size - 1) + ")");
-        return false;
-      }
+      if (!WHERE_CheckTextFits(attribute, text, length)) return false;
       out.assign(text, text + length);
       out.push_back(0);
       return true;
@@ -70,7 +65,7 @@ bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binar
     }
     case DBTK_BINARY: {
       if (!text_for_binary) return IllegalValue(attribute);
-      int32_t maximum = attribute.size - 2;
+      int32_t maximum = ATTRIB_DeclaredSize(attribute);
       out.assign(static_cast<size_t>(attribute.size > 2 ? attribute.size : 2), 0);
       int32_t length = 0;
       if (!StrgToBinary(text, out.data() + 2, length, maximum)) {
@@ -88,6 +83,14 @@ bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binar
 }
 
 }  // namespace
+
+bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length) {
+  if (length <= static_cast<size_t>(ATTRIB_DeclaredSize(attribute))) return true;
+  RESP_Error(std::string("(WHERE) string '") + text + "' (size " + std::to_string(length) +
+             ") too long for attribute '" + attribute.name + "' (size " +
+             std::to_string(ATTRIB_DeclaredSize(attribute)) + ")");
+  return false;
+}
 
 bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool text_for_binary,
                       std::vector<uint8_t>& out) {
@@ -139,43 +142,8 @@ FilterValue WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) 
   FilterValue v;
   const uint8_t* cell = RESDATA_Value(result, row, column);
   if (!cell) return v;
-  using Kind = FilterValue::Kind;
-  switch (result.types[static_cast<size_t>(column)]) {
-    case DBTK_CHARACTER:
-      v.kind = Kind::Text;
-      v.text = reinterpret_cast<const char*>(cell);
-      v.from_subselect = true;
-      break;
-    case DBTK_SMALLINT:
-      v.kind = Kind::Integer;
-      v.integer = LoadInt16(cell);
-      break;
-    case DBTK_INTEGER:
-      v.kind = Kind::Integer;
-      v.integer = LoadInt32(cell);
-      break;
-    case DBTK_FLOAT:
-      v.kind = Kind::Float;
-      v.real = LoadDouble(cell);
-      break;
-    case DBTK_DATE:
-      v.kind = Kind::Date;
-      v.date = LoadValue<DBDATE>(cell);
-      break;
-    case DBTK_TIME:
-      v.kind = Kind::Time;
-      v.time = LoadValue<DBTIME>(cell);
-      break;
-    case DBTK_TIMESTAMP:
-      v.kind = Kind::Timestamp;
-      v.dati = LoadValue<DBDATI>(cell);
-      break;
-    case DBTK_BINARY:
-      v.kind = Kind::Binary;
-      break;
-    default:
-      break;
-  }
+  WHERE_ReadStored(result.types[static_cast<size_t>(column)], cell, v);
+  v.from_subselect = v.kind == FilterValue::Kind::Text;
   return v;
 }
 

@@ -21,10 +21,55 @@ struct FilterValue {
   DBDATE date{};
   DBTIME time{};
   DBDATI dati{};
+  const uint8_t* binary = nullptr;
   // A subselect's CHARACTER value carries the padding of its column; it is
   // checked and used without its trailing blanks, which no comparison sees.
   bool from_subselect = false;
 };
+
+// Reads a stored value of the type at `p` into `v` (its kind and the field
+// of that kind; a BINARY value by pointer), for any value struct with these
+// kinds and fields. False, leaving `v` as it is, for an unknown type.
+template <typename V>
+bool WHERE_ReadStored(Token type, const uint8_t* p, V& v) {
+  using Kind = typename V::Kind;
+  switch (type) {
+    case DBTK_CHARACTER:
+      v.kind = Kind::Text;
+      v.text = reinterpret_cast<const char*>(p);
+      return true;
+    case DBTK_SMALLINT:
+      v.kind = Kind::Integer;
+      v.integer = LoadInt16(p);
+      return true;
+    case DBTK_INTEGER:
+      v.kind = Kind::Integer;
+      v.integer = LoadInt32(p);
+      return true;
+    case DBTK_FLOAT:
+      v.kind = Kind::Float;
+      v.real = LoadDouble(p);
+      return true;
+    case DBTK_DATE:
+      v.kind = Kind::Date;
+      v.date = LoadValue<DBDATE>(p);
+      return true;
+    case DBTK_TIME:
+      v.kind = Kind::Time;
+      v.time = LoadValue<DBTIME>(p);
+      return true;
+    case DBTK_TIMESTAMP:
+      v.kind = Kind::Timestamp;
+      v.dati = LoadValue<DBDATI>(p);
+      return true;
+    case DBTK_BINARY:
+      v.kind = Kind::Binary;
+      v.binary = p;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Checks the value against the attribute and converts it into `out`;
 // CHARACTER keeps the text as given (not padded). A text is accepted for a
@@ -32,6 +77,11 @@ struct FilterValue {
 // comparison). False after an error response.
 bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool text_for_binary,
                       std::vector<uint8_t>& out);
+
+// A text of `length` characters fits the CHARACTER attribute. Otherwise
+// answers "(WHERE) string '<text>' (size <length>) too long for attribute
+// ..." and returns false.
+bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length);
 
 // The value of one cell of a subselect's result, read by the column's type.
 FilterValue WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column);

@@ -23,6 +23,20 @@ int32_t get_offset(int32_t offset, Token type) {
   }
 }
 
+int32_t ATTRIB_DeclaredSize(const ATTRIBREC& a) {
+  if (a.type == DBTK_CHARACTER) return a.size - 1;
+  if (a.type == DBTK_BINARY) return a.size - 2;
+  return a.size;
+}
+
+bool TABLE_HasOrderedIndexes(const TABLEREC& table) {
+  bool any = false;
+  table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
+    if (a.index_count > 0 && a.ordered_index) any = true;
+  });
+  return any;
+}
+
 void TABLE_Release(TABLEREC& table) {
   table.attributes.ForEach([](int32_t, const std::string&, ATTRIBREC& a) {
     if (a.ordered_index) IDXSORT_Empty(*a.ordered_index);

@@ -49,6 +49,13 @@ struct DBREC {
 // Offset rounded up for the type: 1 for CHARACTER and BINARY, 4 for the others.
 int32_t get_offset(int32_t offset, Token type);
 
+// The declared size n of CHARACTER(n) and BINARY(n): the stored size less
+// the terminating zero byte or the length prefix. Other types: the stored size.
+int32_t ATTRIB_DeclaredSize(const ATTRIBREC& attribute);
+
+// Whether some attribute of the table has an ordered index.
+bool TABLE_HasOrderedIndexes(const TABLEREC& table);
+
 // Writes the database's definition file (<engine directory>/<name>.def),
 // creating the engine and database directories when missing; 1 on success,
 // 0 after a message. The file is replaced whole, so a failed write keeps the

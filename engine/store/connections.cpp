@@ -5,26 +5,14 @@
 #include "engine/handlers.h"
 #include "engine/store/engine_start.h"
 #include "engine/store/engine_state.h"
+#include "engine/store/statement_checks.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
-#include "sqlfront/wire/request_readers.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
 
 namespace {
-
-// Reads the database name that follows the command byte. On failure answers
-// the statement's message with the reader's detail (none when the request
-// simply ended).
-bool ReadDatabaseName(const uint8_t* request, int32_t length, const char* missing_message,
-                      const char*& name) {
-  std::string detail;
-  int offset = REQ_ExpectName(1, RequestView{request, length}, name, detail);
-  if (offset >= 0) return true;
-  RESP_ErrorDetail(missing_message, offset == -1 ? std::string() : detail);
-  return false;
-}
 
 // Loads the rows of every table of the database that has not been read from
 // its table files yet. On failure answers "<statement> Data of table ..."
@@ -48,7 +36,8 @@ bool LoadPendingTables(DBREC& db, const char* statement) {
 
 int CONNECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   const char* name = nullptr;
-  if (!ReadDatabaseName(request, length, "(CONNECT) Database-name missing", name)) return 0;
+  if (STMT_ReadName(1, RequestView{request, length}, "(CONNECT) Database-name missing", name) < 0)
+    return 0;
   EngineState& e = Engine();
   if (static_cast<int>(e.connections.size()) >= DB_MAXCONNS) {
     RESP_Error("(CONNECT) No more connections available (DB_MAXCONNS = " +
@@ -82,13 +71,12 @@ int DISCONNECT_Exec(int32_t conn_id, const uint8_t*, int32_t) {
 }
 
 int SETDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
-  CONNREC* conn = CONN_Find(conn_id);
-  if (!conn) {
-    RESP_Error("(SET DATABASE) Conn_Id " + std::to_string(conn_id) + " not found\n");
-    return 0;
-  }
+  CONNREC* conn = STMT_Connection(conn_id, "(SET DATABASE)");
+  if (!conn) return 0;
   const char* name = nullptr;
-  if (!ReadDatabaseName(request, length, "(SET DATABASE) database-name is missing", name)) return 0;
+  if (STMT_ReadName(1, RequestView{request, length}, "(SET DATABASE) database-name is missing",
+                    name) < 0)
+    return 0;
   // The open transaction is rolled back before the new database is looked
   // up: a failed switch leaves the connection bound, outside a transaction.
   if (CONN_InTransaction(*conn)) TXN_Rollback(*conn);
@@ -99,16 +87,7 @@ int SETDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     return 0;
   }
   if (!LoadPendingTables(*db, "(SET DATABASE)")) return 0;
-  conn->database = position;
-  // Cursors of the old binding are gone; their result sets stay for reuse.
-  for (CURSOR& cursor : conn->cursors) cursor.name.clear();
-  conn->open_cursor_count = 0;
-  conn->transaction_ts = kNoTimestamp;
-  conn->update_list.Clear();
-  conn->insert_list.Clear();
-  conn->max_results = kDefaultMaxResults;
-  conn->redo_path.clear();
-  conn->redo.used = 0;
+  CONN_Bind(*conn, position);
   RESP_Ok();
   return 1;
 }
@@ -119,17 +98,7 @@ int STOPDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
     RESP_Error("(STOP DATABASE) Database connection not found");
     return 0;
   }
-  for (const auto& other : Engine().connections) {
-    // Two connections without a database count as sharing one.
-    if (other.get() != conn && other->database == conn->database) {
-      RESP_Error("(STOP DATABASE) Not possible with open connections");
-      return 0;
-    }
-  }
-  if (conn->transaction_ts != kNoTimestamp) {
-    RESP_Error("(STOP DATABASE) Not possible within active transaction");
-    return 0;
-  }
+  if (!STMT_SoleIdleConnection(*conn, "(STOP DATABASE)")) return 0;
   DB_EmergencyExit(1);
 }
 

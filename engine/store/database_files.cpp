@@ -6,6 +6,20 @@
 
 namespace tamrin {
 
+namespace {
+
+// <database directory>/<table name><suffix>
+std::string TableFilePath(std::string_view db_name, std::string_view table_name,
+                          std::string_view suffix) {
+  std::string path = DB_Directory(db_name);
+  path += '/';
+  path += table_name;
+  path += suffix;
+  return path;
+}
+
+}  // namespace
+
 std::string DB_DefinitionPath(std::string_view db_name) {
   std::string path = ENGINE_Directory();
   path += '/';
@@ -15,19 +29,11 @@ std::string DB_DefinitionPath(std::string_view db_name) {
 }
 
 std::string TABLE_DataPath(std::string_view db_name, std::string_view table_name) {
-  std::string path = DB_Directory(db_name);
-  path += '/';
-  path += table_name;
-  path += ".dat";
-  return path;
+  return TableFilePath(db_name, table_name, ".dat");
 }
 
 std::string TABLE_IndexPath(std::string_view db_name, std::string_view table_name) {
-  std::string path = DB_Directory(db_name);
-  path += '/';
-  path += table_name;
-  path += ".idx";
-  return path;
+  return TableFilePath(db_name, table_name, ".idx");
 }
 
 }  // namespace tamrin

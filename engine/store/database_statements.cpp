@@ -18,29 +18,10 @@ namespace tamrin {
 
 namespace {
 
-std::string ConnIdText(int32_t conn_id) {
-  return std::to_string(conn_id);
-}
-
 // A database name names a directory and a file beside it: it must not be
 // empty, leave the engine directory or stand for a directory itself.
 bool PathSafeName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-}
-
-// Binds an unbound connection to a database, as a fresh binding.
-void BindConnection(CONNREC& conn, int32_t position) {
-  conn.database = position;
-  for (CURSOR& cursor : conn.cursors) cursor.name.clear();
-  conn.open_cursor_count = 0;
-  conn.transaction_ts = kNoTimestamp;
-  conn.update_list.Clear();
-  conn.insert_list.Clear();
-  conn.max_results = kDefaultMaxResults;
-  // The redo log belongs to the database: a path kept from an earlier
-  // binding would send records to another database's log.
-  conn.redo_path.clear();
-  conn.redo.used = 0;
 }
 
 }  // namespace
@@ -91,7 +72,7 @@ int CREATEDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   e.databases.push_back(std::move(db));
   const int32_t position = static_cast<int32_t>(e.databases.size()) - 1;
   if (conn)
-    BindConnection(*conn, position);
+    CONN_Bind(*conn, position);
   else
     CONN_Open(conn_id, position);
   RESP_Ok();
@@ -107,19 +88,11 @@ int DROPDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
   }
   DBREC* db = CONN_Database(*conn);
   if (!db) {
-    RESP_Error("(DROP DATABASE) No database selected for Conn_Id " + ConnIdText(conn_id) + "\n");
+    RESP_Error("(DROP DATABASE) No database selected for Conn_Id " + std::to_string(conn_id) +
+               "\n");
     return 0;
   }
-  for (const auto& other : e.connections) {
-    if (other.get() != conn && other->database == conn->database) {
-      RESP_Error("(DROP DATABASE) Not possible with open connections");
-      return 0;
-    }
-  }
-  if (conn->transaction_ts != kNoTimestamp) {
-    RESP_Error("(DROP DATABASE) Not possible within active transaction");
-    return 0;
-  }
+  if (!STMT_SoleIdleConnection(*conn, "(DROP DATABASE)")) return 0;
 
   // The catalog goes first: its ordered-index pages return to the pool.
   db->tables.ForEach([](int32_t, const std::string&, TABLEREC& table) { TABLE_Release(table); });
@@ -145,21 +118,10 @@ int DROPDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
 }
 
 int SAVEDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
-  CONNREC* conn = CONN_Find(conn_id);
-  if (!conn) {
-    RESP_Error("(SAVE DATABASE) Conn_Id " + ConnIdText(conn_id) + " not found\n");
-    return 0;
-  }
-  DBREC* db = CONN_Database(*conn);
-  if (!db) {
-    RESP_Error("(SAVE DATABASE) No database selected for Conn_Id " + ConnIdText(conn_id) + "\n");
-    return 0;
-  }
-  bool saved = host::IsDirectory(DB_Directory(db->name));
-  db->tables.ForEach([&](int32_t, const std::string&, TABLEREC& table) {
-    if (saved && !TABLE_Save(*db, table)) saved = false;
-  });
-  if (saved) {
+  DBREC* db = nullptr;
+  CONNREC* conn = STMT_BoundConnection(conn_id, "(SAVE DATABASE)", db);
+  if (!conn) return 0;
+  if (DB_SaveTables(*db)) {
     // What the log held is in the table files now.
     REDO_Delete(conn->redo_path, *db);
   } else {

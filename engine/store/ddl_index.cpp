@@ -1,4 +1,5 @@
 // CREATE INDEX, CREATE UNIQUE INDEX and DROP INDEX.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,13 +12,16 @@ namespace tamrin {
 
 namespace {
 
-// The texts that differ between the two CREATE statements.
+// What differs between the two CREATE statements.
 struct IndexStatement {
   const char* prefix;
   const char* attribute_unknown;  // "... Attribute '<a>' <this> table '<t>'"
+  // A unique index starts empty, so it cannot be put on rows that exist,
+  // whatever state they are in.
+  bool needs_empty_table;
 };
-constexpr IndexStatement kCreateIndex{"(CREATE INDEX)", "does not exist in"};
-constexpr IndexStatement kCreateUnique{"(CREATE UNIQUE INDEX)", "not found in"};
+constexpr IndexStatement kCreateIndex{"(CREATE INDEX)", "does not exist in", false};
+constexpr IndexStatement kCreateUnique{"(CREATE UNIQUE INDEX)", "not found in", true};
 
 // Reads the attribute names after the table name up to the end of the
 // request. Answers the first fault and returns false. An index needs at
@@ -26,18 +30,15 @@ bool ReadIndexAttributes(const IndexStatement& s, RequestView req, int offset,
                          const TABLEREC& table, PTRLIST<ATTRIBREC*>& attributes) {
   const std::string prefix = s.prefix;
   for (;;) {
-    std::string detail;
     Token token = 0;
-    offset = REQ_GetToken(offset, req, token, detail);
-    if (offset < 0) {
-      STMT_ReaderError(prefix, offset, detail);
-      return false;
-    }
+    offset = STMT_ReadToken(offset, req, prefix, token);
+    if (offset < 0) return false;
     if (token == DBTK_END && !attributes.empty()) return true;
     if (token != DBTK_IDENTIFIER) {
       RESP_Error(prefix + " Syntax error: attrib-name is missing");
       return false;
     }
+    std::string detail;
     const char* name = nullptr;
     offset = REQ_GetName(offset, req, name, detail);
     if (offset < 0) {
@@ -66,50 +67,74 @@ void ReleaseOrderedShares(const AttribList& attributes) {
   }
 }
 
-// The index name, the table name and the checks both CREATE statements
-// share. Null (after the answer) on a fault.
-TABLEREC* ReadIndexHead(const IndexStatement& s, const DBREC& db, RequestView req, int& offset,
-                        const char*& index_name, bool refuse_rows) {
+// What both CREATE statements read before their attribute names.
+struct IndexHead {
+  DBREC* db = nullptr;
+  TABLEREC* table = nullptr;
+  std::string name;  // of the new index
+  int offset = 0;    // after the table name
+};
+
+// The bound connection, the index name, the table name and the checks both
+// CREATE statements share; false (after the answer) on a fault. Both
+// answer a connection fault as CREATE INDEX.
+bool ReadIndexHead(const IndexStatement& s, int32_t conn_id, RequestView req, IndexHead& head) {
+  if (!STMT_BoundConnection(conn_id, "(CREATE INDEX)", head.db)) return false;
   const std::string prefix = s.prefix;
-  const std::string index_missing = prefix + " index-name is missing";
-  const std::string table_missing = prefix + " table-name is missing";
-  offset = STMT_ReadName(1, req, index_missing.c_str(), index_name);
-  if (offset < 0) return nullptr;
+  const char* index_name = nullptr;
+  int offset = STMT_ReadName(1, req, prefix + " index-name is missing", index_name);
+  if (offset < 0) return false;
   const char* table_name = nullptr;
-  offset = STMT_ReadName(offset, req, table_missing.c_str(), table_name);
-  if (offset < 0) return nullptr;
-  TABLEREC* table = db.tables.Find(table_name);
+  offset = STMT_ReadName(offset, req, prefix + " table-name is missing", table_name);
+  if (offset < 0) return false;
+  TABLEREC* table = head.db->tables.Find(table_name);
   if (!table) {
     RESP_Error(prefix + " Table '" + table_name + "' does not exist");
-    return nullptr;
+    return false;
   }
-  // A unique index starts empty, so it cannot be put on rows that exist,
-  // whatever state they are in.
-  if (refuse_rows && table->store.chain_head != -1) {
+  if (s.needs_empty_table && table->store.chain_head != -1) {
     RESP_Error(prefix + " Index '" + index_name + "' cannot be created because table '" +
                table_name + "' is not empty");
-    return nullptr;
+    return false;
   }
-  if (!STMT_CheckNewName(s.prefix, "index-name", index_name)) return nullptr;
-  if (db.index_names.Find(index_name)) {
+  if (!STMT_CheckNewName(s.prefix, "index-name", index_name)) return false;
+  if (head.db->index_names.Find(index_name)) {
     RESP_Error(prefix + " Index '" + index_name + "' already exists");
-    return nullptr;
+    return false;
   }
-  return table;
+  head.table = table;
+  head.name = index_name;
+  head.offset = offset;
+  return true;
+}
+
+// Enters the new index's name, which the store already holds, and writes the
+// definition file. When the file cannot be written, `undo` takes the index
+// out of the store again and the name goes too.
+int CommitNewIndex(const IndexStatement& s, const IndexHead& head,
+                   const std::function<void()>& undo) {
+  DBREC& db = *head.db;
+  const int32_t name_position =
+      db.index_names.Add(head.name, std::make_unique<TableRef>(TableRef{head.table}));
+  if (!DB_WriteDefinition(db)) {
+    undo();
+    db.index_names.Delete(name_position);
+    RESP_Error(std::string(s.prefix) + " Database file could not be generated\n");
+    return 0;
+  }
+  RESP_Ok();
+  return 1;
 }
 
 }  // namespace
 
 int CREATEINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
-  DBREC* db = nullptr;
-  if (!STMT_BoundConnection(conn_id, "(CREATE INDEX)", db)) return 0;
   const RequestView req{request, length};
-  int offset = 0;
-  const char* index_name = nullptr;
-  TABLEREC* table = ReadIndexHead(kCreateIndex, *db, req, offset, index_name, false);
-  if (!table) return 0;
+  IndexHead head;
+  if (!ReadIndexHead(kCreateIndex, conn_id, req, head)) return 0;
+  TABLEREC& table = *head.table;
   auto attributes = std::make_unique<AttribList>();
-  if (!ReadIndexAttributes(kCreateIndex, req, offset, *table, *attributes)) return 0;
+  if (!ReadIndexAttributes(kCreateIndex, req, head.offset, table, *attributes)) return 0;
 
   // Every attribute shares one ordered index among the indexes on it; the
   // first builds it from the rows seen outside a transaction, so rows of a
@@ -118,51 +143,28 @@ int CREATEINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     ATTRIBREC& a = *(*attributes)[i];
     if (++a.index_count != 1) continue;
     a.ordered_index = std::make_unique<IDXSORT>();
-    IDXSORT_Init(*a.ordered_index, a.type, a.offset, &table->store);
-    IDXSORT_Rebuild(*a.ordered_index, db->timestamp + 1);
+    IDXSORT_Init(*a.ordered_index, a.type, a.offset, &table.store);
+    IDXSORT_Rebuild(*a.ordered_index, head.db->timestamp + 1);
   }
   AttribList& list = *attributes;
-  const std::string name = index_name;
-  const int32_t index_position = table->store.non_unique.Add(name, std::move(attributes));
-  const int32_t name_position =
-      db->index_names.Add(name, std::make_unique<TableRef>(TableRef{table}));
-
-  if (!DB_WriteDefinition(*db)) {
+  const int32_t index_position = table.store.non_unique.Add(head.name, std::move(attributes));
+  return CommitNewIndex(kCreateIndex, head, [&] {
     ReleaseOrderedShares(list);
-    table->store.non_unique.Delete(index_position);
-    db->index_names.Delete(name_position);
-    RESP_Error("(CREATE INDEX) Database file could not be generated\n");
-    return 0;
-  }
-  RESP_Ok();
-  return 1;
+    table.store.non_unique.Delete(index_position);
+  });
 }
 
 int CREATEUNIQUEINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
-  DBREC* db = nullptr;
-  if (!STMT_BoundConnection(conn_id, "(CREATE INDEX)", db)) return 0;
   const RequestView req{request, length};
-  int offset = 0;
-  const char* index_name = nullptr;
-  TABLEREC* table = ReadIndexHead(kCreateUnique, *db, req, offset, index_name, true);
-  if (!table) return 0;
+  IndexHead head;
+  if (!ReadIndexHead(kCreateUnique, conn_id, req, head)) return 0;
+  TABLEREC& table = *head.table;
   auto index = std::make_unique<UNIQUEIDX>();
-  if (!ReadIndexAttributes(kCreateUnique, req, offset, *table, index->attributes)) return 0;
+  if (!ReadIndexAttributes(kCreateUnique, req, head.offset, table, index->attributes)) return 0;
   IDXHASH_New(index->hash, kUniqueHashFirstSize);
 
-  const std::string name = index_name;
-  const int32_t index_position = table->store.unique.Add(name, std::move(index));
-  const int32_t name_position =
-      db->index_names.Add(name, std::make_unique<TableRef>(TableRef{table}));
-
-  if (!DB_WriteDefinition(*db)) {
-    table->store.unique.Delete(index_position);
-    db->index_names.Delete(name_position);
-    RESP_Error("(CREATE UNIQUE INDEX) Database file could not be generated\n");
-    return 0;
-  }
-  RESP_Ok();
-  return 1;
+  const int32_t index_position = table.store.unique.Add(head.name, std::move(index));
+  return CommitNewIndex(kCreateUnique, head, [&] { table.store.unique.Delete(index_position); });
 }
 
 int DROPINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {

@@ -8,24 +8,20 @@
 #include "engine/store/statement_checks.h"
 #include "engine/store/table_file_removal.h"
 #include "engine/store/table_files.h"
+#include "engine/store/transactions.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
 
 namespace {
 
-bool ListHolds(const PTRLIST<TABLEREC*>& list, const TABLEREC* table) {
-  for (int32_t i = 0; i < list.count(); ++i)
-    if (list[i] == table) return true;
-  return false;
-}
-
 // True when a transaction of another connection has changed the table: its
 // rollback or commit would still walk the table's rows.
 bool ChangedByOtherTransaction(const CONNREC& self, const TABLEREC* table) {
   for (const auto& conn : Engine().connections) {
     if (conn.get() == &self || conn->transaction_ts == kNoTimestamp) continue;
-    if (ListHolds(conn->update_list, table) || ListHolds(conn->insert_list, table)) return true;
+    if (TXN_ListHolds(conn->update_list, table) || TXN_ListHolds(conn->insert_list, table))
+      return true;
   }
   return false;
 }
@@ -59,8 +55,8 @@ int SetTable(int32_t conn_id, const uint8_t* request, int32_t length, const char
   if (!STMT_BoundConnection(conn_id, statement, db)) return 0;
   const std::string prefix = statement;
   const char* name = nullptr;
-  const std::string missing = prefix + " table-name is missing";
-  if (STMT_ReadName(1, RequestView{request, length}, missing.c_str(), name) < 0) return 0;
+  if (STMT_ReadName(1, RequestView{request, length}, prefix + " table-name is missing", name) < 0)
+    return 0;
   TABLEREC* table = db->tables.Find(name);
   if (!table) {
     RESP_Error(prefix + " Table '" + name + "' does not exist in database '" + db->name + "'");

@@ -7,6 +7,7 @@
 #include "common/error_reporter.h"
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
+#include "engine/store/table_files.h"
 #include "platform/files.h"
 
 namespace tamrin {
@@ -36,7 +37,7 @@ void AppendTable(std::string& text, const TABLEREC& table) {
     text += static_cast<char>(a.type);
     if (a.type == DBTK_CHARACTER || a.type == DBTK_BINARY) {
       text += ',';
-      text += std::to_string(a.size - (a.type == DBTK_CHARACTER ? 1 : 2));
+      text += std::to_string(ATTRIB_DeclaredSize(a));
     }
     text += ',';
     text += a.not_null;
@@ -64,10 +65,6 @@ bool EnsureDirectory(const std::string& path) {
   return false;
 }
 
-std::string DefinitionPath(const std::string& engine_dir, const std::string& db_name) {
-  return engine_dir + "/" + db_name + kDefinitionSuffix;
-}
-
 }  // namespace
 
 std::string DB_DefinitionText(const DBREC& db) {
@@ -80,7 +77,7 @@ int DB_WriteDefinition(const DBREC& db) {
   std::string engine_dir = ENGINE_Directory();
   if (!EnsureDirectory(engine_dir)) return 0;
   if (!EnsureDirectory(DB_Directory(db.name))) return 0;
-  std::string path = DefinitionPath(engine_dir, db.name);
+  std::string path = DB_DefinitionPath(db.name);
   std::string text = DB_DefinitionText(db);
   // Written beside the old file and renamed over it: a write that fails
   // leaves the previous definition whole and is reported, not ignored.

@@ -13,7 +13,6 @@
 #include "engine/store/row_store.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "sqlfront/entry/dispatcher.h"
 #include "sqlfront/wire/response_writer.h"
@@ -229,12 +228,7 @@ int EngineStart(const char* engine_name, const char* db_name, StartOptions optio
 
 int DB_SaveAll() {
   for (const auto& db : Engine().databases) {
-    if (!host::IsDirectory(DB_Directory(db->name))) return 0;
-    int ok = 1;
-    db->tables.ForEach([&](int32_t, const std::string&, TABLEREC& table) {
-      if (ok && !TABLE_Save(*db, table)) ok = 0;
-    });
-    if (!ok) return 0;
+    if (!DB_SaveTables(*db)) return 0;
     REDO_Delete("", *db);
   }
   return 1;

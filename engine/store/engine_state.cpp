@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/query/cursors.h"
 #include "platform/process.h"
 
 namespace tamrin {
@@ -75,6 +76,19 @@ CONNREC& CONN_Open(int32_t conn_id, int32_t database) {
   CONNREC& ref = *conn;
   Engine().connections.push_back(std::move(conn));
   return ref;
+}
+
+void CONN_Bind(CONNREC& conn, int32_t database) {
+  conn.database = database;
+  CURSOR_CloseAll(conn);
+  conn.transaction_ts = kNoTimestamp;
+  conn.update_list.Clear();
+  conn.insert_list.Clear();
+  conn.max_results = kDefaultMaxResults;
+  // The redo log belongs to the database: a path kept from an earlier
+  // binding would send records to another database's log.
+  conn.redo_path.clear();
+  conn.redo.used = 0;
 }
 
 void CONN_Release(CONNREC& conn) {

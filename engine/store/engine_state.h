@@ -68,6 +68,10 @@ TABLEREC* DB_FindTable(const DBREC& db, std::string_view name, int32_t* position
 
 // Fills a new connection record (the table must have room) and counts it.
 CONNREC& CONN_Open(int32_t conn_id, int32_t database);
+// Binds the connection to the database at the position as a fresh binding:
+// cursors closed (their result sets kept for reuse), no transaction, empty
+// changed-table lists, the default result limit and no redo path or records.
+void CONN_Bind(CONNREC& conn, int32_t database);
 // Closes the record's cursors and drops its redo buffer.
 void CONN_Release(CONNREC& conn);
 // Releases the record and removes it from the connection table; the last

@@ -2,39 +2,22 @@
 #include "engine/store/insert_row.h"
 
 #include "engine/store/catalog.h"
+#include "engine/store/statement_checks.h"
 #include "engine/store/transactions.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
 
 bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request, NewRow& target) {
-  std::string prefix = statement;
-  std::string id = std::to_string(conn_id);
-  target.conn = CONN_Find(conn_id);
-  if (!target.conn) {
-    RESP_Error(prefix + " Conn_Id " + id + " not found\n");
-    return false;
-  }
-  target.db = CONN_Database(*target.conn);
-  if (!target.db) {
-    RESP_Error(prefix + " No database selected for Conn_Id " + id + "\n");
-    return false;
-  }
-  if (target.conn->transaction_ts == kNoTimestamp) {
-    RESP_Error(prefix + " No transaction");
-    return false;
-  }
+  target.conn = STMT_TransactionConnection(conn_id, statement, target.db);
+  if (!target.conn) return false;
   const char* name = nullptr;
-  std::string detail;
-  int offset = REQ_ExpectName(1, request, name, detail);
-  if (offset < 0) {
-    RESP_ErrorDetail(prefix + " table-name is missing", offset == -1 ? std::string() : detail);
-    return false;
-  }
+  int offset = STMT_ReadName(1, request, std::string(statement) + " table-name is missing", name);
+  if (offset < 0) return false;
   target.table = DB_FindTable(*target.db, name);
   if (!target.table) {
-    RESP_Error(prefix + " Table '" + name + "' does not exist in database '" + target.db->name +
-               "'");
+    RESP_Error(std::string(statement) + " Table '" + name + "' does not exist in database '" +
+               target.db->name + "'");
     return false;
   }
   target.offset = offset;

@@ -12,40 +12,6 @@ ROWHDR& Row(STORE& store, int32_t row) {
   return store.rows[static_cast<size_t>(row)];
 }
 
-void Unlink(STORE& store, int32_t r) {
-  ROWHDR& h = Row(store, r);
-  if (h.previous != -1)
-    Row(store, h.previous).next = h.next;
-  else if (store.chain_head == r)
-    store.chain_head = h.next;
-  if (h.next != -1) Row(store, h.next).previous = h.previous;
-  h.previous = h.next = -1;
-}
-
-// The header goes to the front of the free chain; its row image is kept
-// for reuse.
-void PushFree(STORE& store, int32_t r) {
-  ROWHDR& h = Row(store, r);
-  h.before = h.after = -1;
-  h.previous = -1;
-  h.next = store.free_head;
-  store.free_head = r;
-}
-
-// The update version takes its row's place in the chain.
-void ReplaceInChain(STORE& store, int32_t r, int32_t v) {
-  ROWHDR& rh = Row(store, r);
-  ROWHDR& vh = Row(store, v);
-  vh.previous = rh.previous;
-  vh.next = rh.next;
-  vh.before = -1;
-  if (rh.previous != -1) Row(store, rh.previous).next = v;
-  if (rh.next != -1) Row(store, rh.next).previous = v;
-  if (store.chain_head == r) store.chain_head = v;
-  rh.previous = rh.next = -1;
-  rh.after = -1;
-}
-
 void IndexIn(TABLEREC& table, int32_t row) {
   // An over-full hash is left as it is: the next INSERT grows it.
   UNIQUE_AddRow(table.store, row);
@@ -107,15 +73,14 @@ void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
         if (SetAtOrAfter(vh.delete_ts, ts)) vh.delete_ts = kNoTimestamp;
         if (SetAtOrAfter(vh.insert_ts, ts) || SetAtOrAfter(vh.update_ts, ts)) {
           if (vh.after != -1) DB_Error("STORE_DeleteTimestamp: After illegal\n");
-          PushFree(store, v);
+          STORE_FreeRow(store, v);
         }
       }
     } else {
       // The transaction inserted or updated the row: it goes with its version.
-      if (v != -1) PushFree(store, v);
+      if (v != -1) STORE_FreeRow(store, v);
       if (Row(store, r).before != -1) DB_Error("STORE_DeleteTimestamp: Before illegal\n");
-      Unlink(store, r);
-      PushFree(store, r);
+      STORE_FreeRow(store, r);
     }
     element = next;
   }
@@ -129,17 +94,15 @@ void STORE_Commit(STORE& store) {
     int32_t r = Row(store, element).before != -1 ? Row(store, element).before : element;
     int32_t v = Row(store, r).after;
     if (v == -1) {
-      if (Row(store, r).delete_ts != kNoTimestamp) {
-        Unlink(store, r);
-        PushFree(store, r);
-      }
+      if (Row(store, r).delete_ts != kNoTimestamp) STORE_FreeRow(store, r);
     } else if (Row(store, v).delete_ts != kNoTimestamp) {
-      Unlink(store, r);
-      PushFree(store, r);
-      PushFree(store, v);
+      // Both go: the version takes the row's place in the chain, then
+      // leaves it.
+      STORE_FreeRow(store, r);
+      STORE_FreeRow(store, v);
     } else {
-      ReplaceInChain(store, r, v);
-      PushFree(store, r);
+      // The version takes the row's place in the chain.
+      STORE_FreeRow(store, r);
     }
     element = next;
   }

@@ -133,9 +133,9 @@ int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
 
 void STORE_FreeRow(STORE& store, int32_t r) {
   ROWHDR& h = Row(store, r);
+  NewestCount count(store, r);
   // What stands for the row afterwards: its update version, or the row of
   // which it is the update version; nothing when the row leaves the chain.
-  NewestCount count(store, r);
   int32_t survivor = h.after != -1 ? h.after : h.before;
   if (h.after != -1) {
     // The update version takes the row's place in the chain.

@@ -53,8 +53,8 @@ struct STORE {
   IDXARRAY<UNIQUEIDX> unique;       // index name -> unique index
   // The rows of the newest state (what a reader at or above every timestamp
   // of the store sees), kept by every change of the rows so that a count of
-  // all rows needs no walk; and the highest timestamp ever set on a row since
-  // the store was last empty, which tells such readers apart.
+  // all rows needs no walk; and the highest timestamp set on a row since
+  // STORE_Init or STORE_Free, which tells such readers apart.
   int32_t newest_rows = 0;
   int32_t highest_timestamp = kNoTimestamp;
 };

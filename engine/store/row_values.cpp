@@ -10,18 +10,14 @@ namespace tamrin {
 
 namespace {
 
-// Declared size n of CHARACTER(n) and BINARY(n).
-int32_t DeclaredSize(const ATTRIBREC& a) {
-  return a.type == DBTK_BINARY ? a.size - 2 : a.size - 1;
-}
-
 std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
 std::string TooLong(const char* statement, const char* text, size_t length, const ATTRIBREC& a) {
   return std::string(statement) + " Value '" + text + "' (size " + std::to_string(length) +
-         ") too long for attribute '" + a.name + "' (size " + std::to_string(DeclaredSize(a)) + ")";
+         ") too long for attribute '" + a.name + "' (size " +
+         std::to_string(ATTRIB_DeclaredSize(a)) + ")";
 }
 
 std::string IllegalType(const LiteralMessages& words, const ATTRIBREC& a) {
@@ -44,50 +40,19 @@ void StoreBinary(uint8_t* dest, const uint8_t* bytes, int32_t length) {
   if (length > 0) std::memcpy(dest + 2, bytes, static_cast<size_t>(length));
 }
 
-}  // namespace
-
-void VALUE_StoreNull(const ATTRIBREC& a, uint8_t* row) {
+// A CHARACTER(n) value of at most n characters, blank-padded to n and ended
+// by a zero byte at position n.
+void StorePaddedText(const ATTRIBREC& a, const char* text, size_t length, uint8_t* row) {
   uint8_t* dest = row + a.offset;
-  switch (a.type) {
-    case DBTK_CHARACTER:
-      dest[0] = 0;
-      break;
-    case DBTK_BINARY:
-      StoreValue(dest, int16_t{0});
-      break;
-    case DBTK_SMALLINT:
-      StoreValue(dest, kNullSmallint);
-      break;
-    case DBTK_INTEGER:
-      StoreValue(dest, kNullInteger);
-      break;
-    case DBTK_FLOAT:
-      StoreValue(dest, kNullFloat);
-      break;
-    case DBTK_DATE:
-      StoreValue(dest, DBDATE{kNullYear, 1, 1});
-      break;
-    case DBTK_TIME:
-      StoreValue(dest, DBTIME{0, 0, 0});
-      break;
-    case DBTK_TIMESTAMP:
-      StoreValue(dest, DBDATI{kNullYear, 1, 1, 0, 0, 0, 0, 0});
-      break;
-    default:
-      break;
-  }
-}
-
-void VALUE_StorePaddedText(const ATTRIBREC& a, const char* text, size_t length, uint8_t* row) {
-  uint8_t* dest = row + a.offset;
-  size_t n = static_cast<size_t>(DeclaredSize(a));
+  size_t n = static_cast<size_t>(ATTRIB_DeclaredSize(a));
   std::memcpy(dest, text, length);
   std::memset(dest + length, ' ', n - length);
   dest[n] = 0;
 }
 
-int VALUE_StoreInteger(const ATTRIBREC& a, int32_t value, uint8_t* row,
-                       const LiteralMessages& words, std::string& message) {
+// An integer literal: SMALLINT (range-checked), INTEGER, or FLOAT as a double.
+int StoreInteger(const ATTRIBREC& a, int32_t value, uint8_t* row, const LiteralMessages& words,
+                 std::string& message) {
   uint8_t* dest = row + a.offset;
   switch (a.type) {
     case DBTK_SMALLINT:
@@ -112,8 +77,9 @@ int VALUE_StoreInteger(const ATTRIBREC& a, int32_t value, uint8_t* row,
   }
 }
 
-int VALUE_StoreFloat(const ATTRIBREC& a, double value, uint8_t* row, const LiteralMessages& words,
-                     std::string& message) {
+// A float literal: FLOAT only.
+int StoreFloat(const ATTRIBREC& a, double value, uint8_t* row, const LiteralMessages& words,
+               std::string& message) {
   if (a.type != DBTK_FLOAT) {
     message = IllegalType(words, a);
     return 0;
@@ -122,25 +88,27 @@ int VALUE_StoreFloat(const ATTRIBREC& a, double value, uint8_t* row, const Liter
   return 1;
 }
 
-int VALUE_StoreText(const ATTRIBREC& a, const char* text, uint8_t* row,
-                    const LiteralMessages& words, std::string& message) {
+// A text literal: CHARACTER (at most n characters, blank-padded), BINARY
+// (its text form), DATE, TIME and TIMESTAMP (their text forms).
+int StoreText(const ATTRIBREC& a, const char* text, uint8_t* row, const LiteralMessages& words,
+              std::string& message) {
   uint8_t* dest = row + a.offset;
   std::string statement = words.statement;
   switch (a.type) {
     case DBTK_CHARACTER: {
       size_t length = std::strlen(text);
-      if (length > static_cast<size_t>(DeclaredSize(a))) {
+      if (length > static_cast<size_t>(ATTRIB_DeclaredSize(a))) {
         message = TooLong(words.statement, text, length, a);
         return 0;
       }
-      VALUE_StorePaddedText(a, text, length, row);
+      StorePaddedText(a, text, length, row);
       return 1;
     }
     case DBTK_BINARY: {
       int32_t length = 0;
-      if (!StrgToBinary(text, dest + 2, length, DeclaredSize(a))) {
+      if (!StrgToBinary(text, dest + 2, length, ATTRIB_DeclaredSize(a))) {
         message = statement + " Binary value '" + text + "' invalid for attribute '" + a.name +
-                  "' (size " + std::to_string(DeclaredSize(a)) + ")";
+                  "' (size " + std::to_string(ATTRIB_DeclaredSize(a)) + ")";
         return 0;
       }
       StoreValue(dest, static_cast<int16_t>(length));
@@ -179,48 +147,10 @@ int VALUE_StoreText(const ATTRIBREC& a, const char* text, uint8_t* row,
   }
 }
 
-int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& a, uint8_t* row,
-                      const LiteralMessages& words, std::string& message) {
-  Token token = 0;
-  std::string detail;
-  int next = REQ_GetToken(offset, request, token, detail);
-  bool stored = false;
-  if (next >= 0) {
-    switch (token) {
-      case DBTK_INTEGERVAL: {
-        int32_t value = 0;
-        next = REQ_GetInt(next, request, value, detail);
-        if (next >= 0) stored = VALUE_StoreInteger(a, value, row, words, message);
-        break;
-      }
-      case DBTK_FLOATVAL: {
-        double value = 0;
-        next = REQ_GetFloat(next, request, value, detail);
-        if (next >= 0) stored = VALUE_StoreFloat(a, value, row, words, message);
-        break;
-      }
-      case DBTK_STRINGVAL: {
-        const char* text = nullptr;
-        next = REQ_GetString(next, request, text, detail);
-        if (next >= 0) stored = VALUE_StoreText(a, text, row, words, message);
-        break;
-      }
-      default:
-        // Also the end of the request where a value should follow.
-        message = IllegalValue(words);
-        return -1;
-    }
-  }
-  if (next < 0) {
-    // A value whose payload runs past the end of the request.
-    message = IllegalValue(words) + "\n" + detail;
-    return -1;
-  }
-  return stored ? next : -1;
-}
-
-int VALUE_StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* row,
-                       const char* statement, std::string& message) {
+// The payload of a typed value of the attribute's own type (see
+// VALUE_ReadTypedValue).
+int StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* row,
+                 const char* statement, std::string& message) {
   uint8_t* dest = row + a.offset;
   std::string prefix = std::string(statement) + " Value for attribute '" + a.name + "'";
   switch (a.type) {
@@ -244,7 +174,7 @@ int VALUE_StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uin
       if (length == 0)
         dest[0] = 0;
       else
-        VALUE_StorePaddedText(a, text, length, row);
+        StorePaddedText(a, text, length, row);
       return 1;
     }
     case DBTK_BINARY: {
@@ -276,6 +206,80 @@ int VALUE_StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uin
   }
 }
 
+}  // namespace
+
+void VALUE_StoreNull(const ATTRIBREC& a, uint8_t* row) {
+  uint8_t* dest = row + a.offset;
+  switch (a.type) {
+    case DBTK_CHARACTER:
+      dest[0] = 0;
+      break;
+    case DBTK_BINARY:
+      StoreValue(dest, int16_t{0});
+      break;
+    case DBTK_SMALLINT:
+      StoreValue(dest, kNullSmallint);
+      break;
+    case DBTK_INTEGER:
+      StoreValue(dest, kNullInteger);
+      break;
+    case DBTK_FLOAT:
+      StoreValue(dest, kNullFloat);
+      break;
+    case DBTK_DATE:
+      StoreValue(dest, DBDATE{kNullYear, 1, 1});
+      break;
+    case DBTK_TIME:
+      StoreValue(dest, DBTIME{0, 0, 0});
+      break;
+    case DBTK_TIMESTAMP:
+      StoreValue(dest, DBDATI{kNullYear, 1, 1, 0, 0, 0, 0, 0});
+      break;
+    default:
+      break;
+  }
+}
+
+int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& a, uint8_t* row,
+                      const LiteralMessages& words, std::string& message) {
+  Token token = 0;
+  std::string detail;
+  int next = REQ_GetToken(offset, request, token, detail);
+  bool stored = false;
+  if (next >= 0) {
+    switch (token) {
+      case DBTK_INTEGERVAL: {
+        int32_t value = 0;
+        next = REQ_GetInt(next, request, value, detail);
+        if (next >= 0) stored = StoreInteger(a, value, row, words, message);
+        break;
+      }
+      case DBTK_FLOATVAL: {
+        double value = 0;
+        next = REQ_GetFloat(next, request, value, detail);
+        if (next >= 0) stored = StoreFloat(a, value, row, words, message);
+        break;
+      }
+      case DBTK_STRINGVAL: {
+        const char* text = nullptr;
+        next = REQ_GetString(next, request, text, detail);
+        if (next >= 0) stored = StoreText(a, text, row, words, message);
+        break;
+      }
+      default:
+        // Also the end of the request where a value should follow.
+        message = IllegalValue(words);
+        return -1;
+    }
+  }
+  if (next < 0) {
+    // A value whose payload runs past the end of the request.
+    message = IllegalValue(words) + "\n" + detail;
+    return -1;
+  }
+  return stored ? next : -1;
+}
+
 int VALUE_ReadTypedValue(int offset, RequestView request, const ATTRIBREC& a,
                          const std::string& table_name, uint8_t* row, const char* statement,
                          std::string& message) {
@@ -291,7 +295,7 @@ int VALUE_ReadTypedValue(int offset, RequestView request, const ATTRIBREC& a,
   int size = 0;
   next = REQ_GetData(next, request, payload, size, message);
   if (next < 0) return -1;
-  if (!VALUE_StorePayload(a, payload, size, row, statement, message)) return -1;
+  if (!StorePayload(a, payload, size, row, statement, message)) return -1;
   return next;
 }
 

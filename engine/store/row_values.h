@@ -30,11 +30,6 @@ inline constexpr int16_t kNullYear = 1800;
 
 void VALUE_StoreNull(const ATTRIBREC& attribute, uint8_t* row);
 
-// A CHARACTER(n) value of at most n characters, blank-padded to n and ended
-// by a zero byte at position n.
-void VALUE_StorePaddedText(const ATTRIBREC& attribute, const char* text, size_t length,
-                           uint8_t* row);
-
 // How a statement words the failures of its literal values. The statements
 // differ only in the illegal short value, which INSERT shows in quotes.
 struct LiteralMessages {
@@ -44,30 +39,21 @@ struct LiteralMessages {
 inline constexpr LiteralMessages kInsertLiterals{"(INSERT)", true};
 inline constexpr LiteralMessages kUpdateLiterals{"(UPDATE)", false};
 
-// An integer literal: SMALLINT (range-checked), INTEGER, or FLOAT as a double.
-int VALUE_StoreInteger(const ATTRIBREC& attribute, int32_t value, uint8_t* row,
-                       const LiteralMessages& words, std::string& message);
-// A float literal: FLOAT only.
-int VALUE_StoreFloat(const ATTRIBREC& attribute, double value, uint8_t* row,
-                     const LiteralMessages& words, std::string& message);
-// A text literal: CHARACTER (at most n characters, blank-padded), BINARY
-// (its text form), DATE, TIME and TIMESTAMP (their text forms).
-int VALUE_StoreText(const ATTRIBREC& attribute, const char* text, uint8_t* row,
-                    const LiteralMessages& words, std::string& message);
 // Reads one literal token ('d', 'e' or 'f' with its payload) at the offset
-// and stores it. The new offset, or -1 with the message.
+// and stores it: an integer into SMALLINT (range-checked), INTEGER or FLOAT,
+// a float into FLOAT only, a text into CHARACTER (at most n characters,
+// blank-padded), or as the text form of a BINARY, DATE, TIME or TIMESTAMP
+// value. The new offset, or -1 with the message.
 int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& attribute, uint8_t* row,
                       const LiteralMessages& words, std::string& message);
 
-// The payload of a typed value of the attribute's own type: CHARACTER a text
-// with its zero byte (length 1: the empty text, stored without padding),
-// BINARY its stored form (int16 length and bytes) of at most n + 2 bytes,
-// the other types at least their fixed size (copied as they are).
-// `statement` is the statement's name in parentheses ("(INSERT STD)").
-int VALUE_StorePayload(const ATTRIBREC& attribute, const uint8_t* payload, int size, uint8_t* row,
-                       const char* statement, std::string& message);
 // Reads a typed value (type code and payload) at the offset, checks its type
-// against the attribute and stores it. The new offset, or -1 with the message.
+// against the attribute and stores it. The payload of the attribute's own
+// type: CHARACTER a text with its zero byte (length 1: the empty text,
+// stored without padding), BINARY its stored form (int16 length and bytes)
+// of at most n + 2 bytes, the other types at least their fixed size (copied
+// as they are). `statement` is the statement's name in parentheses ("(INSERT
+// STD)"). The new offset, or -1 with the message.
 int VALUE_ReadTypedValue(int offset, RequestView request, const ATTRIBREC& attribute,
                          const std::string& table_name, uint8_t* row, const char* statement,
                          std::string& message);

@@ -183,14 +183,6 @@ void RebuildOrderedIndexes(TABLEREC& table, int32_t timestamp) {
   });
 }
 
-bool HasOrderedIndexes(const TABLEREC& table) {
-  bool any = false;
-  table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
-    if (a.index_count > 0 && a.ordered_index) any = true;
-  });
-  return any;
-}
-
 }  // namespace
 
 int TABLE_Load(const DBREC& db, TABLEREC& table) {
@@ -259,7 +251,7 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   // The header taken for the read that found the end goes back to the free list.
   STORE_FreeRow(store, STORE_NewRow(store, ts));
 
-  if (header && HasOrderedIndexes(table)) {
+  if (header && TABLE_HasOrderedIndexes(table)) {
     IndexFileLoader index(table, TABLE_IndexPath(db.name, table.name), file_rows);
     if (!index.Load()) RebuildOrderedIndexes(table, ts);
   }

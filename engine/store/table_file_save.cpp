@@ -77,14 +77,6 @@ class ReplacementFile {
   bool ok_ = true;
 };
 
-bool HasOrderedIndexes(const TABLEREC& table) {
-  bool any = false;
-  table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
-    if (a.index_count > 0 && a.ordered_index) any = true;
-  });
-  return any;
-}
-
 // The data file positions of the written rows in the order of the
 // attribute's ordered index, each once. While a transaction is open the
 // index holds its versions (an updated row's new value, not the row's
@@ -136,6 +128,15 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
 
 }  // namespace
 
+int DB_SaveTables(const DBREC& db) {
+  if (!host::IsDirectory(DB_Directory(db.name))) return 0;
+  int ok = 1;
+  db.tables.ForEach([&](int32_t, const std::string&, TABLEREC& table) {
+    if (ok && !TABLE_Save(db, table)) ok = 0;
+  });
+  return ok;
+}
+
 int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (table.static_flag != '1' || table.loaded != '1') return 1;
   if (!host::IsDirectory(DB_Directory(db.name))) return 0;
@@ -162,7 +163,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   }
   if (!data.Finish()) return 0;
 
-  if (!HasOrderedIndexes(table)) return data.Commit() ? 1 : 0;
+  if (!TABLE_HasOrderedIndexes(table)) return data.Commit() ? 1 : 0;
 
   const std::string index_path = TABLE_IndexPath(db.name, table.name);
   ReplacementFile index(index_path);

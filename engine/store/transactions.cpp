@@ -6,32 +6,16 @@
 
 #include "engine/handlers.h"
 #include "engine/query/cursors.h"
+#include "engine/store/statement_checks.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
 
 namespace {
 
-// The connection and its database, or an answer with the statement's
-// message and null.
-CONNREC* BoundConnection(const char* statement, int32_t conn_id, DBREC*& db) {
-  CONNREC* conn = CONN_Find(conn_id);
-  std::string id = std::to_string(conn_id);
-  if (!conn) {
-    RESP_Error(std::string(statement) + " Conn_Id " + id + " not found\n");
-    return nullptr;
-  }
-  db = CONN_Database(*conn);
-  if (!db) {
-    RESP_Error(std::string(statement) + " No database selected for Conn_Id " + id + "\n");
-    return nullptr;
-  }
-  return conn;
-}
-
 // END and ABORT need an open transaction that the database has not passed.
 CONNREC* OpenTransaction(const char* statement, int32_t conn_id, DBREC*& db) {
-  CONNREC* conn = BoundConnection(statement, conn_id, db);
+  CONNREC* conn = STMT_BoundConnection(conn_id, statement, db);
   if (!conn) return nullptr;
   if (conn->transaction_ts == kNoTimestamp) {
     RESP_Error(std::string(statement) + " Connection Timestamp not defined");
@@ -76,7 +60,7 @@ void TXN_Rollback(CONNREC& conn) {
 
 int BEGIN_Exec(int32_t conn_id, const uint8_t*, int32_t) {
   DBREC* db = nullptr;
-  CONNREC* conn = BoundConnection("(BEGIN)", conn_id, db);
+  CONNREC* conn = STMT_BoundConnection(conn_id, "(BEGIN)", db);
   if (!conn) return 0;
   int32_t ts = db->timestamp + 1;
   for (const auto& other : Engine().connections) {

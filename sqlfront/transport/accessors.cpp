@@ -98,38 +98,23 @@ void DBfillbinary(const DBresult& result, void* destination, int32_t row, int32_
   uint8_t* dest = static_cast<uint8_t*>(destination);
   Token type = ColumnType(result, column);
   size_t copy = 0;
-  switch (type) {
-    case DBTK_CHARACTER:
-      if (result.data.sizes[static_cast<size_t>(column)] == 2) {
-        // CHARACTER(1) flags: the bytes 0 and 1 become the characters '0' and '1'.
-        uint8_t c = cell.bytes[0];
-        dest[0] = c == 0 ? '0' : c == 1 ? '1' : c;
-        return;
-      }
-      copy = std::strlen(reinterpret_cast<const char*>(cell.bytes)) + 1;
-      break;
-    case DBTK_SMALLINT:
-      copy = 2;
-      break;
-    case DBTK_INTEGER:
-    case DBTK_DATE:
-      copy = 4;
-      break;
-    case DBTK_FLOAT:
-      copy = 8;
-      break;
-    case DBTK_TIME:
-      copy = 3;
-      break;
-    case DBTK_TIMESTAMP:
-      copy = 12;
-      break;
-    case DBTK_BINARY:
-      copy = static_cast<size_t>(std::max<int16_t>(LoadInt16(cell.bytes), 0)) + 2;
-      break;
-    default:
+  if (type == DBTK_CHARACTER) {
+    if (result.data.sizes[static_cast<size_t>(column)] == 2) {
+      // CHARACTER(1) flags: the bytes 0 and 1 become the characters '0' and '1'.
+      uint8_t c = cell.bytes[0];
+      dest[0] = c == 0 ? '0' : c == 1 ? '1' : c;
+      return;
+    }
+    copy = std::strlen(reinterpret_cast<const char*>(cell.bytes)) + 1;
+  } else if (type == DBTK_BINARY) {
+    copy = static_cast<size_t>(std::max<int16_t>(LoadInt16(cell.bytes), 0)) + 2;
+  } else {
+    const int fixed = TypeStoredSize(type, 0);
+    if (fixed < 0) {
       DB_Error("(DBfillbinary) Unknown datatype!\n");
       tamrin::DB_EmergencyExit(1);
+    }
+    copy = static_cast<size_t>(fixed);
   }
   // A value shorter than its type's layout (never from a checked response)
   // leaves the rest of the destination zero.

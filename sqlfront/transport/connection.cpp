@@ -9,22 +9,27 @@
 #include "common/error_reporter.h"
 #include "engine/store/engine_start.h"
 #include "sqlfront/entry/dispatcher.h"
+#include "sqlfront/parser/lexer.h"
 #include "sqlfront/transport/response_readers.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace {
 
+// The engine's answer in its response buffer; when there is none, the
+// connection is marked and false comes back.
+bool AnswerArrived(DBconn& conn) {
+  if (RESP_Buffer().length() > 0) return true;
+  std::fputs("DBrecv: No data received\n", stderr);
+  conn.status = DBconn::kNoTransfer;
+  return false;
+}
+
 // The whole answer, of any size (for the operations that only look at its
 // status and error text). Failing to send or receive ends the process.
 std::vector<uint8_t> SendAndReceive(DBconn& conn) {
-  if (!DBsend(conn)) tamrin::DB_EmergencyExit(1);
+  if (!DBsend(conn) || !AnswerArrived(conn)) tamrin::DB_EmergencyExit(1);
   const GrowingBuffer& response = RESP_Buffer();
-  if (response.length() <= 0) {
-    std::fputs("DBrecv: No data received\n", stderr);
-    conn.status = DBconn::kNoTransfer;
-    tamrin::DB_EmergencyExit(1);
-  }
   return std::vector<uint8_t>(response.data(), response.data() + response.length());
 }
 
@@ -37,10 +42,17 @@ std::string ErrorText(const std::vector<uint8_t>& response, const char* missing)
   return text;
 }
 
-void AddNameRequest(uint8_t command, const std::string& name) {
+// Sends the command with the connection's database name. An error answer
+// fails the connection with its text (missing: the text when it has none).
+bool NameRequest(DBconn& conn, uint8_t command, const char* missing) {
   DBquery_reset();
   DBquery_addcmd(command);
-  DBquery_addtokstring(DBTK_IDENTIFIER, name.c_str());
+  DBquery_addtokstring(DBTK_IDENTIFIER, conn.dbname.c_str());
+  std::vector<uint8_t> response = SendAndReceive(conn);
+  if (response[0] != RESP_STATUS_ERROR) return true;
+  conn.message = ErrorText(response, missing);
+  conn.status = DBconn::kFailed;
+  return false;
 }
 
 DBconnHandle Open(std::string upper_name, bool missing, uint8_t command) {
@@ -52,32 +64,21 @@ DBconnHandle Open(std::string upper_name, bool missing, uint8_t command) {
   }
   conn->dbname = std::move(upper_name);
   conn->conn_id = Transport().next_conn_id++;
-  AddNameRequest(command, conn->dbname);
-  std::vector<uint8_t> response = SendAndReceive(*conn);
-  if (response[0] != RESP_STATUS_ERROR) {
+  if (NameRequest(*conn, command, "(DBconnect) Result error message missing\n"))
     conn->status = DBconn::kConnected;
-    return conn;
-  }
-  conn->message = ErrorText(response, "(DBconnect) Result error message missing\n");
-  conn->status = DBconn::kFailed;
   return conn;
-}
-
-// Upper-casing of the C locale, whatever locale the console runs in.
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 DBconnHandle OpenInPlace(char* name, uint8_t command) {
   bool missing = !name || !*name;
   if (!missing)
-    for (char* p = name; *p; ++p) *p = UpperAscii(*p);
+    for (char* p = name; *p; ++p) *p = SqlToUpper(*p);
   return Open(missing ? std::string() : std::string(name), missing, command);
 }
 
 DBconnHandle OpenCopy(std::string_view name, uint8_t command) {
   std::string upper(name.substr(0, name.find('\0')));
-  for (char& c : upper) c = UpperAscii(c);
+  for (char& c : upper) c = SqlToUpper(c);
   return Open(upper, upper.empty(), command);
 }
 
@@ -110,26 +111,14 @@ int DBdisconnect(DBconn& conn) {
 }
 
 int DBdropdb(DBconn& conn) {
-  AddNameRequest(CMD_DROPDATABASE, conn.dbname);
-  std::vector<uint8_t> response = SendAndReceive(conn);
-  if (response[0] == RESP_STATUS_ERROR) {
-    conn.message = ErrorText(response, "(DBdropdb) Result error message missing\n");
-    conn.status = DBconn::kFailed;
-    return 0;
-  }
+  if (!NameRequest(conn, CMD_DROPDATABASE, "(DBdropdb) Result error message missing\n")) return 0;
   DBdisconnect(conn);
   return 1;
 }
 
 int DBreset(DBconn& conn) {
   DBdisconnect(conn);
-  AddNameRequest(CMD_CONNECT, conn.dbname);
-  std::vector<uint8_t> response = SendAndReceive(conn);
-  if (response[0] == RESP_STATUS_ERROR) {
-    conn.message = ErrorText(response, "(DBreset) Result error message missing\n");
-    conn.status = DBconn::kFailed;
-    return 0;
-  }
+  if (!NameRequest(conn, CMD_CONNECT, "(DBreset) Result error message missing\n")) return 0;
   conn.status = DBconn::kConnected;
   return 1;
 }
@@ -147,13 +136,9 @@ int DBsend(DBconn& conn) {
 
 int DBrecv(DBconn& conn, std::span<uint8_t> buffer, int32_t& length,
            std::unique_ptr<uint8_t[]>* larger, int32_t* larger_length) {
+  if (!AnswerArrived(conn)) return 0;
   const GrowingBuffer& response = RESP_Buffer();
   int32_t n = response.length();
-  if (n <= 0) {
-    std::fputs("DBrecv: No data received\n", stderr);
-    conn.status = DBconn::kNoTransfer;
-    return 0;
-  }
   if (static_cast<size_t>(n) < buffer.size()) {
     std::memcpy(buffer.data(), response.data(), static_cast<size_t>(n));
     length = n;

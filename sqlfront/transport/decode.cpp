@@ -1,4 +1,5 @@
 // Decoding an engine response into a result object.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,26 +11,6 @@
 namespace {
 
 constexpr const char* kErrorTextMissing = "(DBreset) Result error message missing\n";
-
-// The bytes a value of the type must have to be read as that type; 0 when
-// any length will do.
-int32_t LayoutSize(Token type) {
-  switch (type) {
-    case DBTK_SMALLINT:
-      return 2;
-    case DBTK_INTEGER:
-    case DBTK_DATE:
-      return 4;
-    case DBTK_FLOAT:
-      return 8;
-    case DBTK_TIME:
-      return 3;
-    case DBTK_TIMESTAMP:
-      return 12;
-    default:
-      return 0;
-  }
-}
 
 // A value that the result set could not hold as its column's type is a
 // malformed response, reported like a reader failure.
@@ -47,7 +28,9 @@ bool CheckValue(Token type, const uint8_t* bytes, int n, std::string& message) {
     message = "Syntax error: BINARY value expected (its length runs past the value)";
     return false;
   }
-  int32_t needed = LayoutSize(type);
+  // The bytes a value of a fixed-size type must have; a code that is no
+  // type takes any length.
+  const int needed = std::max(TypeStoredSize(type, 0), 0);
   if (n >= needed) return true;
   message =
       DB_Format("Syntax error: %s value expected (%d of %d bytes)", REQ_TokenName(type), n, needed);

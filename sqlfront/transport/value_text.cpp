@@ -2,24 +2,14 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/text_format.h"
 #include "sqlfront/wire/values.h"
 
 namespace {
 
 constexpr uint8_t kRunMark = 0xA7;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-template <typename... Args>
-std::string Printf(const char* format, Args... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, args...);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
 
 bool Printable(uint8_t b) {
   return b >= 32 && b <= 126;
@@ -44,7 +34,7 @@ std::string FloatText(double value) {
       break;
     }
   }
-  std::string text = Printf("%.*f", decimals, value);
+  std::string text = host::FormatText("%.*f", decimals, value);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
   if (text.empty()) text.assign(1, '0');
@@ -83,10 +73,10 @@ std::string ValueText(Token type, std::span<const uint8_t> value) {
   size_t n = value.size();
   switch (type) {
     case DBTK_SMALLINT:
-      if (n >= 2) return Printf("%d", static_cast<int>(LoadInt16(p)));
+      if (n >= 2) return host::FormatText("%d", static_cast<int>(LoadInt16(p)));
       break;
     case DBTK_INTEGER:
-      if (n >= 4) return Printf("%d", static_cast<int>(LoadInt32(p)));
+      if (n >= 4) return host::FormatText("%d", static_cast<int>(LoadInt32(p)));
       break;
     case DBTK_FLOAT:
       if (n >= 8) return FloatText(LoadDouble(p));
@@ -94,20 +84,21 @@ std::string ValueText(Token type, std::span<const uint8_t> value) {
     case DBTK_DATE:
       if (n >= sizeof(DBDATE)) {
         DBDATE d = LoadValue<DBDATE>(p);
-        return Printf("%04d-%02d-%02d", static_cast<int>(d.year), d.month, d.day);
+        return host::FormatText("%04d-%02d-%02d", static_cast<int>(d.year), d.month, d.day);
       }
       break;
     case DBTK_TIME:
       if (n >= sizeof(DBTIME)) {
         DBTIME t = LoadValue<DBTIME>(p);
-        return Printf("%02d:%02d:%02d", t.hour, t.minute, t.second);
+        return host::FormatText("%02d:%02d:%02d", t.hour, t.minute, t.second);
       }
       break;
     case DBTK_TIMESTAMP:
       if (n >= sizeof(DBDATI)) {
         DBDATI s = LoadValue<DBDATI>(p);
-        return Printf("%04d-%02d-%02d-%02d.%02d.%02d.%06d", static_cast<int>(s.year), s.month,
-                      s.day, s.hour, s.minute, s.second, static_cast<int>(s.microseconds));
+        return host::FormatText("%04d-%02d-%02d-%02d.%02d.%02d.%06d", static_cast<int>(s.year),
+                                s.month, s.day, s.hour, s.minute, s.second,
+                                static_cast<int>(s.microseconds));
       }
       break;
     case DBTK_BINARY:

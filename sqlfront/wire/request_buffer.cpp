@@ -11,13 +11,21 @@ GrowingBuffer& DBquery_buffer() {
   return buffer;
 }
 
-void DBquery_reset() { DBquery_buffer().Reset(); }
+void DBquery_reset() {
+  DBquery_buffer().Reset();
+}
 
-void DBquery_addbytes(const void* bytes, int32_t n) { DBquery_buffer().Append(bytes, n); }
+void DBquery_addbytes(const void* bytes, int32_t n) {
+  DBquery_buffer().Append(bytes, n);
+}
 
-void DBquery_addcmd(uint8_t command) { DBquery_buffer().AppendByte(command); }
+void DBquery_addcmd(uint8_t command) {
+  DBquery_buffer().AppendByte(command);
+}
 
-void DBquery_addtok(Token code) { DBquery_buffer().AppendByte(code); }
+void DBquery_addtok(Token code) {
+  DBquery_buffer().AppendByte(code);
+}
 
 void DBquery_addtokstring(Token code, const char* text) {
   size_t len = std::strlen(text);
@@ -27,11 +35,8 @@ void DBquery_addtokstring(Token code, const char* text) {
              static_cast<int>(len), kMaxTokenText);
     host::ImmediateExit(1);
   }
-  int16_t n = static_cast<int16_t>(len + 1);
-  GrowingBuffer& b = DBquery_buffer();
-  b.AppendByte(code);
-  b.Append(&n, 2);
-  b.Append(text, n);
+  // The text travels with its NUL.
+  DBquery_addtokdata(code, text, static_cast<int16_t>(len + 1));
 }
 
 void DBquery_addtokint(Token code, int32_t value) {

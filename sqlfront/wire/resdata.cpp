@@ -94,12 +94,17 @@ void StartRowIfNeeded(RESDATA& r, const char* who) {
   r.memory_total += kCellPointerSize * r.column_count;
 }
 
+// The cell of a started row; a row with fewer cells gets all of them first.
+RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
+  std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
+  if (static_cast<int32_t>(cells.size()) <= column)
+    cells.resize(static_cast<size_t>(r.column_count));
+  return cells[static_cast<size_t>(column)];
+}
+
 // The cell at the fill position of the row being filled.
 RESDATA_Cell& FillCell(RESDATA& r) {
-  std::vector<RESDATA_Cell>& row = r.rows[static_cast<size_t>(r.row_count)];
-  if (static_cast<int32_t>(row.size()) <= r.fill_position)
-    row.resize(static_cast<size_t>(r.column_count));
-  return row[static_cast<size_t>(r.fill_position)];
+  return ExistingCell(r, r.row_count, r.fill_position);
 }
 
 void FinishValue(RESDATA& r) {
@@ -110,15 +115,30 @@ void FinishValue(RESDATA& r) {
   }
 }
 
-RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
-  std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
-  if (static_cast<int32_t>(cells.size()) <= column)
-    cells.resize(static_cast<size_t>(r.column_count));
-  return cells[static_cast<size_t>(column)];
+// A cell of a complete row, for the XY fills; any other is an internal fault.
+void CheckCell(const RESDATA& r, int32_t row, int32_t column, const char* who) {
+  if (row >= 0 && row < r.row_count && column >= 0 && column < r.column_count) return;
+  DB_Error("%s Invalid Row/Column\n", who);
+  DB_FatalExit(1);
 }
 
-bool ValidCell(const RESDATA& r, int32_t row, int32_t column) {
-  return row >= 0 && row < r.row_count && column >= 0 && column < r.column_count;
+// A text value in the store, as the cell that holds it.
+RESDATA_Cell TextCell(RESDATA& r, const char* text) {
+  const char* stored = StoreText(r, text);
+  return RESDATA_Cell{reinterpret_cast<const uint8_t*>(stored),
+                      static_cast<int32_t>(std::strlen(stored) + 1)};
+}
+
+// Back to no rows, no columns and an empty store (the blocks stay as they are).
+void ResetContents(RESDATA& r) {
+  r.binary = 0;
+  r.fill_position = 0;
+  r.row_count = 0;
+  r.column_count = 0;
+  r.current_block = 0;
+  r.used = 0;
+  r.has_texts = false;
+  r.cut_short = 0;
 }
 
 // How many bytes of a binary value of the column's type are kept; -1 when the
@@ -175,9 +195,7 @@ void RESDATA_InitEmpty(RESDATA& r) {
 }
 
 void RESDATA_Init(RESDATA& r) {
-  int32_t limit = r.block_limit;
-  r = RESDATA{};
-  r.block_limit = limit;
+  RESDATA_InitEmpty(r);
   r.shell = 0;
   RESDATA::Block first;
   first.size = RESDATA::kFirstBlockSize;
@@ -215,21 +233,14 @@ void RESDATA_Fill(RESDATA& r, const char* text) {
   EnsureInitialised(r);
   if (r.binary == 1) DB_Error("(RESDATA_Fill) Inkonsistent binary definition\n");
   StartRowIfNeeded(r, "(RESDATA_Fill)");
-  const char* stored = StoreText(r, text);
-  FillCell(r) = RESDATA_Cell{reinterpret_cast<const uint8_t*>(stored),
-                             static_cast<int32_t>(std::strlen(stored) + 1)};
+  FillCell(r) = TextCell(r, text);
   FinishValue(r);
 }
 
 void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text) {
-  if (!ValidCell(r, row, column)) {
-    DB_Error("(RESDATA_XY_Fill) Invalid Row/Column\n");
-    DB_FatalExit(1);
-  }
+  CheckCell(r, row, column, "(RESDATA_XY_Fill)");
   if (r.binary == 1) DB_Error("(RESDATA_XY_Fill) Inkonsistent binary definition\n");
-  const char* stored = StoreText(r, text);
-  ExistingCell(r, row, column) = RESDATA_Cell{reinterpret_cast<const uint8_t*>(stored),
-                                              static_cast<int32_t>(std::strlen(stored) + 1)};
+  ExistingCell(r, row, column) = TextCell(r, text);
 }
 
 void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
@@ -245,10 +256,7 @@ void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
 }
 
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
-  if (!ValidCell(r, row, column)) {
-    DB_Error("(RESDATA_XY_Fill_Binary) Invalid Row/Column\n");
-    DB_FatalExit(1);
-  }
+  CheckCell(r, row, column, "(RESDATA_XY_Fill_Binary)");
   if (r.binary == 0 && !(row == 0 && column == 0))
     DB_Error("(RESDATA_XY_Fill_Binary) Inkonsistent binary definition\n");
   Token type = r.types[static_cast<size_t>(column)];
@@ -300,17 +308,10 @@ void RESDATA_Clear(RESDATA& r) {
   r.shell = 0;
   r.rows.clear();
   r.texts.clear();
-  r.has_texts = false;
   r.names.clear();
   r.types.clear();
   r.sizes.clear();
-  r.binary = 0;
-  r.fill_position = 0;
-  r.row_count = 0;
-  r.column_count = 0;
-  r.current_block = 0;
-  r.used = 0;
-  r.cut_short = 0;
+  ResetContents(r);
   int64_t block_bytes = 0;
   for (const RESDATA::Block& b : r.blocks) block_bytes += b.size;
   r.memory_total = 5 * static_cast<int64_t>(r.column_capacity) +
@@ -326,17 +327,10 @@ void RESDATA_Free(RESDATA& r) {
   Release(r.types);
   Release(r.sizes);
   Release(r.blocks);
-  r.binary = 0;
-  r.fill_position = 0;
-  r.row_count = 0;
-  r.column_count = 0;
-  r.current_block = 0;
-  r.used = 0;
+  ResetContents(r);
   r.block_count = -1;
   r.column_capacity = -1;
   r.row_capacity = -1;
-  r.has_texts = false;
-  r.cut_short = 0;
   r.memory_total = 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using testsupport::ConsoleScript;
+using test_support::ConsoleScript;
 
 TEST(CharAllowed, TheThreeSets) {
   const struct {

@@ -13,16 +13,16 @@
 
 namespace {
 
-using testsupport::AsStored;
-using testsupport::ConsoleScript;
-using testsupport::EntryTexts;
-using testsupport::FileBytes;
-using testsupport::kNoTime;
-using testsupport::PasswdRow;
+using test_support::AsStored;
+using test_support::ConsoleScript;
+using test_support::EntryTexts;
+using test_support::FileBytes;
+using test_support::kNoTime;
+using test_support::PasswdRow;
 
 constexpr DBDATI kTryTime{2003, 7, 12, 10, 11, 12, 0, 5};
 
-class ImportExportTest : public testsupport::GroupFileFixture {
+class ImportExportTest : public test_support::GroupFileFixture {
  protected:
   // The local directory: two entries, a password and one recorded try.
   void PutLocalDirectory() {
@@ -46,14 +46,14 @@ class ImportExportTest : public testsupport::GroupFileFixture {
 
 TEST_F(ImportExportTest, TheFileAddsNamesAndFillsOnlyEmptyFields) {
   PutLocalDirectory();
-  ASSERT_TRUE(testsupport::WriteBytes(
+  ASSERT_TRUE(test_support::WriteBytes(
       FloppyFile(),
-      testsupport::GroupFile(
-          {testsupport::TelnrImage({"F0000001", "Meier", "999", "089", "", "m@x", "from file"}),
-           testsupport::TelnrImage({"F0000002", "Neu", "n", "", "", "", ""})},
-          {testsupport::PasswdImage("FPW00001", "filehash", 1, kNoTime),
-           testsupport::PasswdImage("FTRY0001", "", 2, {2020, 1, 1, 0, 0, 0, 0, 0}),
-           testsupport::PasswdImage("FTRY0002", "", 3, {2020, 1, 1, 0, 0, 0, 0, 0})})));
+      test_support::GroupFile(
+          {test_support::TelnrImage({"F0000001", "Meier", "999", "089", "", "m@x", "from file"}),
+           test_support::TelnrImage({"F0000002", "Neu", "n", "", "", "", ""})},
+          {test_support::PasswdImage("FPW00001", "filehash", 1, kNoTime),
+           test_support::PasswdImage("FTRY0001", "", 2, {2020, 1, 1, 0, 0, 0, 0, 0}),
+           test_support::PasswdImage("FTRY0002", "", 3, {2020, 1, 1, 0, 0, 0, 0, 0})})));
   const EntryTexts huber = StoredEntries()[1];
   const std::vector<PasswdRow> passwd = StoredPasswd();
   {
@@ -68,12 +68,12 @@ TEST_F(ImportExportTest, TheFileAddsNamesAndFillsOnlyEmptyFields) {
   ASSERT_EQ(entries.size(), 3u);
   // The local values win; the empty fields come from the file, and the
   // entry takes the file's identifier.
-  EXPECT_EQ(entries[testsupport::Padded("Meier", 35)],
+  EXPECT_EQ(entries[test_support::Padded("Meier", 35)],
             AsStored({"F0000001", "Meier", "111", "089", "", "m@x", "from file"}));
-  EXPECT_EQ(entries[testsupport::Padded("Neu", 35)],
+  EXPECT_EQ(entries[test_support::Padded("Neu", 35)],
             AsStored({"F0000002", "Neu", "n", "", "", "", ""}));
   // A name only the directory had is added again under a new identifier.
-  EntryTexts kept = entries[testsupport::Padded("Huber", 35)];
+  EntryTexts kept = entries[test_support::Padded("Huber", 35)];
   EXPECT_NE(kept.id, huber.id);
   kept.id = huber.id;
   EXPECT_EQ(kept, huber);
@@ -94,18 +94,18 @@ TEST_F(ImportExportTest, ImportingTheSameDirectoryChangesNothing) {
 }
 
 TEST_F(ImportExportTest, ADamagedFileLeavesTheDirectoryExactlyAsItWas) {
-  const FileBytes entry = testsupport::TelnrImage({"F0000001", "Neu", "", "", "", "", ""});
-  const FileBytes telnr = testsupport::Section(testsupport::kTelnrDescriptorText, {entry});
-  const FileBytes passwd_row = testsupport::PasswdImage("FPW00001", "filehash", 1, kNoTime);
+  const FileBytes entry = test_support::TelnrImage({"F0000001", "Neu", "", "", "", "", ""});
+  const FileBytes telnr = test_support::Section(test_support::kTelnrDescriptorText, {entry});
+  const FileBytes passwd_row = test_support::PasswdImage("FPW00001", "filehash", 1, kNoTime);
   const struct {
     const char* what;
     FileBytes file;
   } cases[] = {
       {"records cut short", FileBytes(telnr.begin(), telnr.end() - 10)},
       {"PASSWD section cut short, after the TELNR section was loaded",
-       testsupport::Concat({telnr, FileBytes(20, '0')})},
+       test_support::Concat({telnr, FileBytes(20, '0')})},
       {"PASSWD section first",
-       testsupport::Section(testsupport::kPasswdDescriptorText, {passwd_row})},
+       test_support::Section(test_support::kPasswdDescriptorText, {passwd_row})},
       {"empty file", {}},
   };
   PutLocalDirectory();
@@ -113,7 +113,7 @@ TEST_F(ImportExportTest, ADamagedFileLeavesTheDirectoryExactlyAsItWas) {
   const std::vector<PasswdRow> passwd = StoredPasswd();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(testsupport::WriteBytes(FloppyFile(), c.file));
+    ASSERT_TRUE(test_support::WriteBytes(FloppyFile(), c.file));
     ConsoleScript console("");
     Cmd_Import(app_);
     EXPECT_EQ(console.out(), "");
@@ -140,7 +140,7 @@ TEST_F(ImportExportTest, AnImportThatCannotStartChangesNothing) {
   EXPECT_EQ(StoredEntries(), entries);
 
   // The rows to keep cannot be read: nothing is emptied.
-  ASSERT_TRUE(testsupport::WriteBytes(FloppyFile(), testsupport::GroupFile({}, {})));
+  ASSERT_TRUE(test_support::WriteBytes(FloppyFile(), test_support::GroupFile({}, {})));
   RunSql("DROP TABLE PASSWD");
   ConsoleScript console("");
   Cmd_Import(app_);
@@ -158,7 +158,7 @@ TEST_F(ImportExportTest, SaveAndExportWriteTheFilesAndClearTheChangedFlag) {
     EXPECT_EQ(console.err(), "");
   }
   EXPECT_EQ(app_.changed, 0);
-  const FileBytes saved = testsupport::ReadBytes(RootFile());
+  const FileBytes saved = test_support::ReadBytes(RootFile());
   EXPECT_EQ(saved.size(), 208u + 2 * 308 + 2 * 80);
 
   app_.changed = 1;
@@ -169,7 +169,7 @@ TEST_F(ImportExportTest, SaveAndExportWriteTheFilesAndClearTheChangedFlag) {
     EXPECT_EQ(console.err(), "file '" + FloppyFile() + "' exported successfully!\n");
   }
   EXPECT_EQ(app_.changed, 0);
-  EXPECT_EQ(testsupport::ReadBytes(FloppyFile()), saved);
+  EXPECT_EQ(test_support::ReadBytes(FloppyFile()), saved);
   struct stat st {};
   ASSERT_EQ(stat(FloppyFile().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -183,7 +183,7 @@ TEST_F(ImportExportTest, ExportWithoutAFloppyDriveStillSaves) {
   Cmd_Export(app_);
   EXPECT_EQ(console.err(), "error exporting file 'a:\\telvana.grp'!\n");
   EXPECT_EQ(app_.changed, 0);
-  EXPECT_EQ(testsupport::ReadBytes(RootFile()).size(), 208u + 2 * 308 + 2 * 80);
+  EXPECT_EQ(test_support::ReadBytes(RootFile()).size(), 208u + 2 * 308 + 2 * 80);
 }
 
 TEST_F(ImportExportTest, AFailedSaveKeepsTheChangedFlag) {
@@ -210,16 +210,16 @@ TEST_F(ImportExportTest, TheStartUpLoadsAnExistingFileAndReportsAFailure) {
     Startup_LoadDirectory(app_);
     EXPECT_EQ(console.out(), "");
   }
-  ASSERT_TRUE(testsupport::WriteBytes(
-      RootFile(), testsupport::GroupFile(
-                      {testsupport::TelnrImage({"F0000001", "Neu", "", "", "", "", ""})}, {})));
+  ASSERT_TRUE(test_support::WriteBytes(
+      RootFile(), test_support::GroupFile(
+                      {test_support::TelnrImage({"F0000001", "Neu", "", "", "", "", ""})}, {})));
   {
     ConsoleScript console("");
     Startup_LoadDirectory(app_);
     EXPECT_EQ(console.out(), "");
     EXPECT_EQ(StoredEntries().size(), 1u);
   }
-  ASSERT_TRUE(testsupport::WriteBytes(RootFile(), {'0', '0'}));
+  ASSERT_TRUE(test_support::WriteBytes(RootFile(), {'0', '0'}));
   ClearErrors();
   ConsoleScript console("");
   Startup_LoadDirectory(app_);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 
 namespace {
 
+using test_support::ConsoleScript;
 using test_support::Trimmed;
-using testsupport::ConsoleScript;
 
 TEST(PasswordHash, APrintableSaltedTextThatVerifiesOnlyItsPassword) {
   const std::string first = Password_Hash("geheim");
@@ -58,20 +57,9 @@ class Passwords : public test_support::DirectoryFixture {
     ASSERT_EQ(PASSWD_Load_Insert(row, handle()), 1) << DB_Messages_Text();
   }
 
-  std::vector<PASSWDREC> Rows() {
-    PASSWDREC row;
-    PASSWD_Init(row);
-    EXPECT_EQ(PASSWD_Select_All(row, handle()), 1);
-    std::vector<PASSWDREC> rows;
-    while (PASSWD_Fetch_All(row)) rows.push_back(row);
-    std::sort(rows.begin(), rows.end(),
-              [](const PASSWDREC& a, const PASSWDREC& b) { return a.Subnummer < b.Subnummer; });
-    return rows;
-  }
-
   std::vector<int> Numbers() {
     std::vector<int> numbers;
-    for (const PASSWDREC& row : Rows()) numbers.push_back(row.Subnummer);
+    for (const PASSWDREC& row : PasswdRows()) numbers.push_back(row.Subnummer);
     return numbers;
   }
 
@@ -157,7 +145,7 @@ TEST_F(Passwords, NewPasswordIsStoredOnlyAsItsHash) {
     EXPECT_EQ(console.out(),
               "# New Password: string too small (min = 4)!\n# New Password: \npassword changed\n");
   }
-  std::vector<PASSWDREC> rows = Rows();
+  std::vector<PASSWDREC> rows = PasswdRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Subnummer, 1);
   const std::string first_hash = Trimmed(rows[0].Password);
@@ -172,7 +160,7 @@ TEST_F(Passwords, NewPasswordIsStoredOnlyAsItsHash) {
     Cmd_NewPassword(app_);
     EXPECT_EQ(console.out(), "# New Password: \npassword changed\n");
   }
-  rows = Rows();
+  rows = PasswdRows();
   ASSERT_EQ(rows.size(), 2u) << "the password row is replaced, the try stays";
   EXPECT_EQ(Password_Verify("second-pw", Trimmed(rows[0].Password)), 1);
   EXPECT_EQ(Password_Verify("first-pw", Trimmed(rows[0].Password)), 0);
@@ -185,7 +173,7 @@ TEST_F(Passwords, NewPasswordIsStoredOnlyAsItsHash) {
     EXPECT_EQ(console.out(), "# New Password: \n");
   }
   EXPECT_EQ(app_.changed, 0);
-  EXPECT_EQ(Password_Verify("second-pw", Trimmed(Rows()[0].Password)), 1);
+  EXPECT_EQ(Password_Verify("second-pw", Trimmed(PasswdRows()[0].Password)), 1);
   EXPECT_EQ(errors_->text(), "");
 }
 
@@ -195,7 +183,7 @@ TEST_F(Passwords, ClearRemovesThePasswordAndEveryTry) {
   ConsoleScript console("");
   Cmd_ClearPassword(app_);
   EXPECT_EQ(console.out(), "password cleared\n");
-  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(PasswdRows().empty());
   EXPECT_EQ(app_.changed, 1);
 }
 

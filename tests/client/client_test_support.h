@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the client library tests: capturing what the error reporter
-// prints, and putting the library's process-wide state back to its start.
+// Helpers of the client library tests: the shared capture of what the error
+// reporter prints, and putting the library's process-wide state back to its
+// start.
 
 #include <string>
 
@@ -8,16 +9,6 @@
 #include "client/random.h"
 #include "client/value_strings.h"
 #include "tests/support/error_capture.h"
-
-// The shared capture, with a way to take what was printed since last time.
-class MessageCapture : public testsupport::ErrorCapture {
- public:
-  std::string Take() {
-    std::string taken = text();
-    clear();
-    return taken;
-  }
-};
 
 inline void ResetClientState() {
   ValueStringPool& pool = TheValueStringPool();

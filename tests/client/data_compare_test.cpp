@@ -39,7 +39,7 @@ struct Value {
 class DataValues : public ::testing::Test {
  protected:
   void SetUp() override { ResetClientState(); }
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 TEST_F(DataValues, CompareOverTheAllowedTypePairs) {

@@ -14,7 +14,7 @@ namespace {
 class DateText : public ::testing::Test {
  protected:
   void SetUp() override { ResetClientState(); }
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 constexpr const char* kInvalidDateString = "(DATE_FromString) Warning: Invalid DATE-string\n";

@@ -15,7 +15,7 @@ std::string Text(const DBDATE& d) {
 class Calendar : public ::testing::Test {
  protected:
   void SetUp() override { ResetClientState(); }
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 constexpr const char* kLeapWarning =

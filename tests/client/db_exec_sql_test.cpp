@@ -36,7 +36,7 @@ TEST_F(DbExecSqlTest, PrintModeShowsHeaderRowsAndTheOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
-    testsupport::ConsoleScript console("");
+    test_support::ConsoleScript console("");
     Mark();
     int count = -7;
     EXPECT_EQ(DB_Exec_SQL(*handle_, c.sql, count, 1), c.result);
@@ -48,7 +48,7 @@ TEST_F(DbExecSqlTest, PrintModeShowsHeaderRowsAndTheOutcome) {
 }
 
 TEST_F(DbExecSqlTest, HolderModePrintsNothingAndKeepsTheResult) {
-  testsupport::ConsoleScript console("");
+  test_support::ConsoleScript console("");
   DBresultHandle res;
   int count = -7;
   ASSERT_EQ(dbexecsql(slot(), "SELECT NAME FROM TAB", &res, count), 1);
@@ -62,7 +62,7 @@ TEST_F(DbExecSqlTest, HolderModePrintsNothingAndKeepsTheResult) {
 
 TEST_F(DbExecSqlTest, ARowSetCutShortCountsNegative) {
   Run("MAX 1");
-  testsupport::ConsoleScript console("");
+  test_support::ConsoleScript console("");
   int count = 0;
   ASSERT_EQ(DB_Exec_SQL(*handle_, "SELECT ID FROM TAB WHERE ID = 1 OR ID = 2", count, 1), 1);
   EXPECT_EQ(count, -1);
@@ -80,7 +80,7 @@ TEST_F(DbExecSqlTest, LongLinesArePrintedWhole) {
   Run("BEGIN");
   Run(("INSERT INTO WIDE (AA, BB) VALUES ('" + a + "', '" + b + "')").c_str());
   Run("END");
-  testsupport::ConsoleScript console("");
+  test_support::ConsoleScript console("");
   int count = 0;
   ASSERT_EQ(DB_Exec_SQL(*handle_, "SELECT * FROM WIDE", count, 1), 1) << Messages();
   EXPECT_EQ(console.out(),

@@ -17,7 +17,7 @@ class DbMessagesTest : public ::testing::Test {
     DB_Messages_Collect();
   }
   void TearDown() override { TheDbClient() = DbClientState{}; }
-  MessageCapture reporter_;
+  test_support::CapturedErrors reporter_;
 };
 
 TEST_F(DbMessagesTest, TheBufferNeverHoldsMoreThan999Characters) {

@@ -12,7 +12,7 @@ namespace {
 class Random : public ::testing::Test {
  protected:
   void SetUp() override { ResetClientState(); }
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 // Outputs for the seed 4357 under the seeding used here (each state word the

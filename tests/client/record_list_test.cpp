@@ -45,7 +45,7 @@ class RecordList : public ::testing::Test {
  protected:
   void SetUp() override { ARRAY_Init(list_); }
   ARRAY list_;
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 TEST_F(RecordList, StartsEmptyWithItsMarks) {

@@ -25,7 +25,7 @@ TEST(MyStrncpy, DropsSurplusBlanksAndCutsLongTexts) {
       {"", 3, "", ""},
   };
   for (const Case& c : cases) {
-    MessageCapture messages;
+    test_support::CapturedErrors messages;
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
     my_strncpy(buffer, c.source, c.size);

@@ -13,7 +13,7 @@ class ValueStrings : public ::testing::Test {
  protected:
   void SetUp() override { ResetClientState(); }
   void TearDown() override { ResetClientState(); }
-  MessageCapture messages_;
+  test_support::CapturedErrors messages_;
 };
 
 TEST_F(ValueStrings, EscapesQuotesAndBackslashes) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class DatabaseStatementsTest : public DiskEngineTest {
  protected:
   Bytes Connect(int32_t conn, const std::string& db) {
-    return Send(conn, RequestBuilder(CMD_CONNECT).Text(DBTK_IDENTIFIER, db).bytes());
+    return Send(conn, test_support::ConnectRequest(db));
   }
   Bytes CreateDb(int32_t conn, const std::string& name) {
     return Send(conn, RequestBuilder(CMD_CREATEDATABASE).Text(DBTK_IDENTIFIER, name).bytes());

@@ -8,34 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/store/catalog.h"
 #include "engine/store/engine_start.h"
 #include "engine/store/engine_state.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/values.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/file_contents.h"
 
 namespace dbfiles_test {
 
 using test_support::Bytes;
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // Concatenation of pieces of a file: texts, int32 values, raw bytes.
 class FileBytes {
@@ -99,12 +86,7 @@ class DiskEngineTest : public ::testing::Test {
 
   // Parses one statement and sends it on the connection.
   Bytes Sql(int32_t conn, const std::string& statement) {
-    std::string text = statement + ";";
-    std::string message;
-    DBquery_reset();
-    EXPECT_EQ(SQL_Parse(text.data(), message), 1) << statement << ": " << message;
-    const GrowingBuffer& q = DBquery_buffer();
-    return test_support::Send(conn, Bytes(q.data(), q.data() + q.length()));
+    return test_support::Send(conn, test_support::ParsedRequest(statement + ";"));
   }
   // A statement that must succeed with status '1'.
   void Ok(int32_t conn, const std::string& statement) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,7 @@ using Strings = std::vector<std::string>;
 class TableFilesTest : public DiskEngineTest {
  protected:
   void Connect(int32_t conn = kConn) {
-    Bytes r =
-        test_support::Send(conn, RequestBuilder(CMD_CONNECT).Text(DBTK_IDENTIFIER, "DB").bytes());
+    Bytes r = test_support::Send(conn, test_support::ConnectRequest("DB"));
     ASSERT_EQ(r, Bytes{'1'}) << test_support::ErrorMessage(r).value_or("?");
   }
 
@@ -182,103 +180,54 @@ TEST_F(TableFilesTest, EveryIndexFileProblemRebuildsTheIndexes) {
   const FileBytes start = FileBytes().Text("##").Int(3);
   struct Case {
     const char* what;
-    std::function<Bytes()> file;  // empty result: no index file
-    std::string message;          // after "(TAMRIN) Warning: Index-file '<path>' "
+    Bytes file;           // empty: no index file
+    std::string message;  // after "(TAMRIN) Warning: Index-file '<path>' "
   } cases[] = {
-      {"missing", [] { return Bytes{}; }, ""},
-      {"empty", [] { return FileBytes().Text("#").bytes(); },
-       "unexpected end of file (##-header missing)!\n"},
-      {"row count cut", [] { return FileBytes().Text("##").Text("\x03\x00", 2).bytes(); },
+      {"missing", Bytes{}, ""},
+      {"empty", FileBytes().Text("#").bytes(), "unexpected end of file (##-header missing)!\n"},
+      {"row count cut", FileBytes().Text("##").Text("\x03\x00", 2).bytes(),
        "unexpected end of file (row-size missing)!\n"},
-      {"row count differs",
-       [&] {
-         return FileBytes().Text("##").Int(2).Raw(Section(head_id, {1, 0})).bytes();
-       },
+      {"row count differs", FileBytes().Text("##").Int(2).Raw(Section(head_id, {1, 0})).bytes(),
        "lists 2 rows, the data-file holds 3!\n"},
-      {"section head missing", [&] { return start.bytes(); },
-       "unexpected end of file (#-header missing)!\n"},
-      {"name size missing", [&] { return FileBytes(start).Text("#").Text("\x04", 1).bytes(); },
+      {"section head missing", start.bytes(), "unexpected end of file (#-header missing)!\n"},
+      {"name size missing", FileBytes(start).Text("#").Text("\x04", 1).bytes(),
        "unexpected end of file (name-size missing)!\n"},
-      {"name size 100",
-       [&] { return FileBytes(start).Text("#").Int(100).Text(std::string(100, 'I')).bytes(); },
+      {"name size 100", FileBytes(start).Text("#").Int(100).Text(std::string(100, 'I')).bytes(),
        "invalid name-size (100)!\n"},
-      {"negative name size",
-       [&] { return FileBytes(start).Text("#").Int(-4).Text(head_id).bytes(); },
+      {"negative name size", FileBytes(start).Text("#").Int(-4).Text(head_id).bytes(),
        "invalid name-size (-4)!\n"},
-      {"name cut short", [&] { return FileBytes(start).Text("#").Int(4).Text("ID").bytes(); }, ""},
-      {"other attribute",
-       [&] {
-         return FileBytes(start).Raw(Section("IX", {2, 1, 0})).bytes();
-       },
+      {"name cut short", FileBytes(start).Text("#").Int(4).Text("ID").bytes(), ""},
+      {"other attribute", FileBytes(start).Raw(Section("IX", {2, 1, 0})).bytes(),
        "index for attrib 'ID' expected (found 'IX')!\n"},
       {"second section for another attribute",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, 1, 0}))
-             .Raw(Section("NAMX", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, 1, 0})).Raw(Section("NAMX", {1, 0, 2})).bytes(),
        "index for attrib 'NAME' expected (found 'NAMX')!\n"},
       {"longer name",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, 1, 0}))
-             .Raw(Section("NAMEX", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, 1, 0})).Raw(Section("NAMEX", {1, 0, 2})).bytes(),
        "index for attrib 'NAME' expected (found 'NAMEX')!\n"},
-      {"row numbers cut short",
-       [&] {
-         return FileBytes(start).Raw(Section(head_id, {2, 1})).bytes();
-       },
+      {"row numbers cut short", FileBytes(start).Raw(Section(head_id, {2, 1})).bytes(),
        "unexpected end of file reading index 'ID'!\n"},
       {"row number past the rows",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, 1, 3}))
-             .Raw(Section("NAME", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, 1, 3})).Raw(Section("NAME", {1, 0, 2})).bytes(),
        "index 'ID' does not match the data-file!\n"},
       {"far row number",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, 1, 1059}))
-             .Raw(Section("NAME", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, 1, 1059})).Raw(Section("NAME", {1, 0, 2})).bytes(),
        "index 'ID' does not match the data-file!\n"},
       {"negative row number",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, -1, 0}))
-             .Raw(Section("NAME", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, -1, 0})).Raw(Section("NAME", {1, 0, 2})).bytes(),
        "index 'ID' does not match the data-file!\n"},
       {"row listed twice",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {2, 1, 0}))
-             .Raw(Section("NAME", {1, 1, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {2, 1, 0})).Raw(Section("NAME", {1, 1, 2})).bytes(),
        "index 'NAME' does not match the data-file!\n"},
       {"rows out of order",
-       [&] {
-         return FileBytes(start)
-             .Raw(Section(head_id, {0, 1, 2}))
-             .Raw(Section("NAME", {1, 0, 2}))
-             .bytes();
-       },
+       FileBytes(start).Raw(Section(head_id, {0, 1, 2})).Raw(Section("NAME", {1, 0, 2})).bytes(),
        "index 'ID' does not match the data-file!\n"},
   };
   MakeTable();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes file = c.file();
     fs::remove(IndexFile("TB"));
-    if (!file.empty()) WriteBytes(IndexFile("TB"), file);
+    if (!c.file.empty()) WriteBytes(IndexFile("TB"), c.file);
     Reload();
     EXPECT_EQ(errors_.text(), c.message.empty() ? std::string()
                                                 : "(TAMRIN) Warning: Index-file '" +
@@ -324,8 +273,7 @@ TEST_F(TableFilesTest, BadDataFileFailsTheLoadAndIsKept) {
     WriteBytes(DataFile("TB"), c.file);
     Restart();
     errors_.clear();
-    Bytes r =
-        test_support::Send(kConn, RequestBuilder(CMD_CONNECT).Text(DBTK_IDENTIFIER, "DB").bytes());
+    Bytes r = test_support::Send(kConn, test_support::ConnectRequest("DB"));
     EXPECT_EQ(test_support::ErrorMessage(r),
               "(CONNECT) Data of table 'TB' in database 'DB' could not be loaded!");
     EXPECT_EQ(errors_.text(), "(TAMRIN) Warning: Data-file '" + DataFile("TB") + "' " + c.message);
@@ -353,8 +301,7 @@ TEST_F(TableFilesTest, DataFileThatCannotBeReadIsNotReplacedByAnEmptyTable) {
   fs::create_directory(DataFile("TB"));
   Restart();
   errors_.clear();
-  Bytes r =
-      test_support::Send(kConn, RequestBuilder(CMD_CONNECT).Text(DBTK_IDENTIFIER, "DB").bytes());
+  Bytes r = test_support::Send(kConn, test_support::ConnectRequest("DB"));
   EXPECT_EQ(test_support::ErrorMessage(r),
             "(CONNECT) Data of table 'TB' in database 'DB' could not be loaded!");
   EXPECT_EQ(errors_.text(),

@@ -38,12 +38,7 @@ class TamrinSqlTest : public ::testing::Test {
     return row;
   }
   static Bytes Request(const std::string& statement) {
-    std::string text = statement + ";";
-    std::string message;
-    DBquery_reset();
-    EXPECT_EQ(SQL_Parse(text.data(), message), 1) << message;
-    const GrowingBuffer& q = DBquery_buffer();
-    return Bytes(q.data(), q.data() + q.length());
+    return test_support::ParsedRequest(statement + ";");
   }
   static Bytes RedoRecord(const Bytes& request) {
     return FileBytes().Int(static_cast<int32_t>(request.size())).Raw(request);

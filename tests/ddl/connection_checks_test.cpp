@@ -9,7 +9,7 @@ namespace {
 using ConnectionChecksTest = DdlTest;
 
 TEST_F(ConnectionChecksTest, UnknownAndUnboundConnectionsAreRefused) {
-  ASSERT_EQ(test_support::Send(2, RequestBuilder('1').Text('a', "").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(2, test_support::ConnectRequest("")), Bytes{'1'});
   struct Case {
     const char* statement;
     const char* prefix;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/ddl/ddl_fixture.h"
+#include "tests/support/catalog_builder.h"
 
 namespace ddl_test {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(CreateTableTest, LaysOutEveryTypeAndWritesTheDefinition) {
 
 TEST_F(CreateTableTest, ThePhoneBookSchemaGivesTheWorkedExample) {
   CreatePhoneBookSchema();
-  EXPECT_EQ(DefinitionFile(), kTelvanaDefinition);
+  EXPECT_EQ(DefinitionFile(), test_support::kPhoneBookDefinitionText);
   EXPECT_EQ(Table("TELNR")->store.row_size, 285);
   EXPECT_EQ(Table("PASSWD")->store.row_size, 64);
   EXPECT_EQ(Table("PASSWD")->attributes.Find("SUBNUMMER")->offset, 48);

@@ -13,6 +13,7 @@
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/response_decoder.h"
 
 namespace ddl_test {
 
@@ -20,21 +21,13 @@ using test_support::Bytes;
 using test_support::RequestBuilder;
 
 // A decoded SHOW answer (every cell is CHARACTER).
-struct ShowColumn {
-  std::string name;
-  uint8_t type = 0;
-  int32_t size = 0;
-  bool operator==(const ShowColumn&) const = default;
-};
+using ShowColumn = test_support::ResultColumn;
 struct ShowAnswer {
   bool ok = false;  // a complete '2' response
   std::vector<ShowColumn> columns;
   std::vector<std::vector<std::string>> rows;
 };
 ShowAnswer DecodeShow(const Bytes& response);
-
-// The definition text of the worked example's TELVANA database.
-extern const std::string kTelvanaDefinition;
 
 class DdlTest : public test_support::EngineFixture {
  protected:
@@ -58,7 +51,7 @@ class DdlTest : public test_support::EngineFixture {
   // The engine's messages so far (and forgets them).
   std::string TakeErrors();
 
-  // The worked example's two tables and four unique indexes, through SQL.
+  // The phone book's two tables and four unique indexes, through SQL.
   void CreatePhoneBookSchema();
   // A row inserted at the timestamp, its first four bytes holding the value
   // (the tests' tables start with an INTEGER); indexes are left alone.

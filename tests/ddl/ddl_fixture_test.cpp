@@ -2,80 +2,37 @@
 // the decoder's).
 #include "tests/ddl/ddl_fixture.h"
 
-#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/store/row_store.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/values.h"
+#include "tests/support/file_contents.h"
 
 namespace ddl_test {
 
 using namespace tamrin;
 
-const std::string kTelvanaDefinition =
-    "TELNR(0);[TELNR_ID,0,8,0][NAME,0,35,0][PRIVATE,0,25,0][OFFICE,0,25,0][HANDY,0,25,0]"
-    "[EMAIL,0,80,0][COMMENT,0,80,0];;XTELNR01(TELNR_ID)XTELNR02(NAME);"
-    "PASSWD(0);[PASSWD_ID,0,8,0][PASSWORD,0,35,0][SUBNUMMER,1,0][AT,6,0];;"
-    "XPASSWD01(PASSWD_ID)XPASSWD02(SUBNUMMER);";
-
-namespace {
-
-// A reader that fails the answer on any byte missing.
-class Reader {
- public:
-  explicit Reader(const Bytes& b) : b_(b) {}
-  bool Int(int32_t& v) { return Take(4, &v); }
-  bool Byte(uint8_t& v) { return Take(1, &v); }
-  bool Text(std::string& text) {
-    int16_t n = 0;
-    if (!Take(2, &n) || n < 1 || at_ + static_cast<size_t>(n) > b_.size()) return false;
-    if (b_[at_ + static_cast<size_t>(n) - 1] != 0) return false;
-    text.assign(b_.begin() + static_cast<long>(at_), b_.begin() + static_cast<long>(at_) + n - 1);
-    at_ += static_cast<size_t>(n);
-    return true;
-  }
-  bool AtEnd() const { return at_ == b_.size(); }
-
- private:
-  bool Take(size_t n, void* out) {
-    if (at_ + n > b_.size()) return false;
-    std::memcpy(out, b_.data() + at_, n);
-    at_ += n;
-    return true;
-  }
-  const Bytes& b_;
-  size_t at_ = 1;
-};
-
-}  // namespace
-
 ShowAnswer DecodeShow(const Bytes& response) {
+  test_support::DecodedResponse decoded = test_support::DecodeResponse(response);
   ShowAnswer answer;
-  if (response.empty() || response[0] != '2') return answer;
-  Reader in(response);
-  int32_t columns = 0, rows = 0;
-  if (!in.Int(columns) || !in.Int(rows)) return answer;
-  for (int32_t c = 0; c < columns; ++c) {
-    ShowColumn column;
-    if (!in.Text(column.name) || !in.Byte(column.type) || !in.Int(column.size)) return answer;
-    answer.columns.push_back(column);
-  }
-  for (int32_t r = 0; r < rows; ++r) {
-    std::vector<std::string> row(static_cast<size_t>(columns));
-    for (std::string& cell : row)
-      if (!in.Text(cell)) return answer;
+  answer.columns = decoded.columns;
+  answer.ok = decoded.status == '2' && decoded.complete;
+  for (const std::vector<Bytes>& cells : decoded.rows) {
+    std::vector<std::string> row;
+    for (const Bytes& cell : cells) {
+      // Every cell is a text with its NUL.
+      if (cell.empty() || cell.back() != 0) answer.ok = false;
+      row.emplace_back(cell.begin(), cell.end() - (cell.empty() ? 0 : 1));
+    }
     answer.rows.push_back(row);
   }
-  answer.ok = in.AtEnd();
   return answer;
 }
 
 void DdlTest::SetUp() {
   EngineFixture::SetUp();
-  ASSERT_EQ(test_support::Send(1, RequestBuilder('1').Text('a', "TELVANA").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(1, test_support::ConnectRequest("TELVANA")), Bytes{'1'});
 }
 
 void DdlTest::TearDown() {
@@ -84,17 +41,7 @@ void DdlTest::TearDown() {
 }
 
 Bytes DdlTest::Request(const std::string& statement) {
-  std::string text = statement + ";";
-  std::vector<char> writable(text.begin(), text.end());
-  writable.push_back('\0');
-  std::string message;
-  DBquery_reset();
-  if (!SQL_Parse(writable.data(), message)) {
-    ADD_FAILURE() << "parse failed: " << message << " for " << statement;
-    return {};
-  }
-  const GrowingBuffer& b = DBquery_buffer();
-  return Bytes(b.data(), b.data() + b.length());
+  return test_support::ParsedRequest(statement + ";");
 }
 
 Bytes DdlTest::Sql(const std::string& statement, int32_t conn_id) {
@@ -118,17 +65,13 @@ std::string DdlTest::RawError(const Bytes& request, int32_t conn_id) {
 }
 
 std::string DdlTest::DefinitionFile() const {
-  std::ifstream in(EngineDir() + "/TELVANA.def", std::ios::binary);
-  if (!in) return "<missing>";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  const std::string path = EngineDir() + "/TELVANA.def";
+  if (!std::filesystem::exists(path)) return "<missing>";
+  return test_support::ReadFileText(path);
 }
 
 std::string DdlTest::TakeErrors() {
-  std::string text = errors_->text();
-  errors_->clear();
-  return text;
+  return errors_->Take();
 }
 
 void DdlTest::CreatePhoneBookSchema() {

@@ -4,21 +4,22 @@
 
 #include <string>
 
-#include "tests/ddl/ddl_fixture.h"
+#include "tests/support/catalog_builder.h"
 #include "tests/support/program_runner.h"
 
 namespace ddl_test {
 namespace {
 
-using testsupport::ProgramResult;
-using testsupport::Sandbox;
+using test_support::ProgramResult;
+using test_support::Sandbox;
 
 TEST(SchemaProgram, AFreshStartWritesTheDefinitionAndShowsTheTable) {
   Sandbox box;
   ProgramResult r = box.Run("g\nSHOW TABLE TELNR\n\nq\n");
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(testsupport::ReadFileText(box.tamrin() + "/.dat/TELVANA.def"), kTelvanaDefinition);
+  EXPECT_EQ(test_support::ReadFileText(box.tamrin() + "/.dat/TELVANA.def"),
+            test_support::kPhoneBookDefinitionText);
   EXPECT_NE(r.out.find("Attribute, Type, Size, NOT NULL\n"
                        "TELNR_ID, CHARACTER, 8, No\n"
                        "NAME, CHARACTER, 35, No\n"

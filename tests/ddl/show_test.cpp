@@ -100,7 +100,7 @@ TEST_F(ShowTest, ShowTablesAndShowIndicesListTheDatabase) {
 }
 
 TEST_F(ShowTest, ShowDatabasesNeedsNoDatabaseNorConnection) {
-  ASSERT_EQ(test_support::Send(2, RequestBuilder('1').Text('a', "").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(2, test_support::ConnectRequest("")), Bytes{'1'});
   for (int32_t conn_id : {2, 9}) {
     ShowAnswer answer = Show("SHOW DATABASES", conn_id);
     EXPECT_EQ(answer.columns, (Columns{{"Database", '0', 32}}));
@@ -109,7 +109,7 @@ TEST_F(ShowTest, ShowDatabasesNeedsNoDatabaseNorConnection) {
 }
 
 TEST_F(ShowTest, Messages) {
-  ASSERT_EQ(test_support::Send(2, RequestBuilder('1').Text('a', "").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(2, test_support::ConnectRequest("")), Bytes{'1'});
   Db().index_names.Add("GHOST", std::make_unique<TableRef>(TableRef{Table("TELNR")}));
   struct Case {
     int32_t conn_id;

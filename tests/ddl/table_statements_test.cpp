@@ -59,7 +59,7 @@ TEST_F(TableStatementsTest, DropTableDeletesTheFilesOfAStaticTableOnly) {
 }
 
 TEST_F(TableStatementsTest, DropTableRefusals) {
-  ASSERT_EQ(test_support::Send(2, RequestBuilder('1').Text('a', "TELVANA").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(2, test_support::ConnectRequest("TELVANA")), Bytes{'1'});
   CONNREC& other = *CONN_Find(2);
   other.transaction_ts = Db().timestamp + 1;
   other.insert_list.Add(Table("T1"));

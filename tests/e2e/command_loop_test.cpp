@@ -6,26 +6,14 @@
 
 namespace {
 
-using testsupport::ProgramResult;
-using testsupport::Sandbox;
+using test_support::ExpectNormalEnd;
+using test_support::kEngineBanner;
+using test_support::kHelp;
+using test_support::ProgramResult;
+using test_support::Sandbox;
 
-const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
-const std::string kHelp =
-    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
-    "(f)ind,(l)ist,(g)eneric search\n"
-    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
-    "\n";
-// What a fresh start prints before the first prompt: the status line of the
-// empty directory comes before the help.
-const std::string kStart = kBanner + "0 entries\n" + kHelp;
-const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
-
-// Every run ends with status 1: the engine's at-exit handler ends the process.
-void ExpectNormalEnd(const ProgramResult& r) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_status, 1);
-}
+// What a fresh start prints before the first prompt.
+const std::string kStart = test_support::StartText(0);
 
 TEST(CommandLoop, HelpAndQuit) {
   Sandbox box;

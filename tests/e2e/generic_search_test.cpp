@@ -7,23 +7,13 @@
 
 namespace {
 
-using testsupport::ProgramResult;
-using testsupport::Sandbox;
+using test_support::ExpectNormalEnd;
+using test_support::FromFirstPrompt;
+using test_support::kEngineBanner;
+using test_support::ProgramResult;
+using test_support::Sandbox;
 
-const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
 const std::string kAsk = "# SQL-command? ";
-
-// What the program printed from its first prompt on.
-std::string FromFirstPrompt(const ProgramResult& r) {
-  size_t first = r.out.find("> ");
-  return first == std::string::npos ? r.out : r.out.substr(first);
-}
-
-void ExpectNormalEnd(const ProgramResult& r) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_status, 1);
-}
 
 TEST(GenericSearch, AFreshStartHasBothTablesAndTheirIndexes) {
   Sandbox box;

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 // it can look at the terminal's mode while the program runs and after it.
 class TerminalSession {
  public:
-  explicit TerminalSession(const testsupport::Sandbox& box) {
+  explicit TerminalSession(const test_support::Sandbox& box) {
     if (openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) {
       ADD_FAILURE() << "openpty failed";
       return;
@@ -140,15 +140,15 @@ void ReachPasswordPrompt(TerminalSession& session, bool at_start_up) {
   }
 }
 
-void SetPassword(const testsupport::Sandbox& box) {
-  testsupport::ProgramResult set = box.Run("n\nsesam-1234\nq\n");
+void SetPassword(const test_support::Sandbox& box) {
+  test_support::ProgramResult set = box.Run("n\nsesam-1234\nq\n");
   ASSERT_NE(set.out.find("password changed"), std::string::npos) << set.out;
 }
 
 TEST(PasswordTerminal, TheTypedPasswordIsNotShownAndEchoComesBack) {
   for (bool at_start_up : {false, true}) {
     SCOPED_TRACE(at_start_up ? "start-up" : "new password");
-    testsupport::Sandbox box;
+    test_support::Sandbox box;
     if (at_start_up) SetPassword(box);
     TerminalSession session(box);
     ReachPasswordPrompt(session, at_start_up);
@@ -176,7 +176,7 @@ TEST(PasswordTerminal, EchoComesBackWhenTheEntryNeverEnds) {
   for (bool at_start_up : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.how) + (at_start_up ? " at start-up" : " at new password"));
-      testsupport::Sandbox box;
+      test_support::Sandbox box;
       if (at_start_up) SetPassword(box);
       TerminalSession session(box);
       ReachPasswordPrompt(session, at_start_up);

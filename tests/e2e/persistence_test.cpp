@@ -10,31 +10,20 @@
 
 namespace {
 
-using testsupport::FileBytes;
-using testsupport::ProgramResult;
-using testsupport::Sandbox;
+using test_support::ExpectNormalEnd;
+using test_support::FileBytes;
+using test_support::kBanner;
+using test_support::kEngineBanner;
+using test_support::kHelp;
+using test_support::ProgramResult;
+using test_support::Sandbox;
+using test_support::SavedText;
+using test_support::StartText;
 
-const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
-const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
-const std::string kHelp =
-    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
-    "(f)ind,(l)ist,(g)eneric search\n"
-    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
-    "\n";
 const std::string kAdd = "# Name: # Private: # Office: # Handy: # Email: # Comment: item added\n";
-
-void ExpectNormalEnd(const ProgramResult& r) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_status, 1);
-}
 
 std::string GroupFile(const Sandbox& box) {
   return box.root() + "/telvana.grp";
-}
-
-std::string Saved(const Sandbox& box) {
-  return "telvana saved to file '" + GroupFile(box) + "'!\n";
 }
 
 struct FileState {
@@ -52,7 +41,7 @@ FileState StateOf(const std::string& path) {
 TEST(Persistence, ARunWithChangesSavesAndTheNextOneFindsTheEntry) {
   Sandbox box;
   ProgramResult added = box.Run("a\nMeier\n089 1\n\n\n\n\nq\n");
-  EXPECT_EQ(added.out, kBanner + "0 entries\n" + kHelp + "> " + kAdd + "> " + Saved(box));
+  EXPECT_EQ(added.out, StartText(0) + "> " + kAdd + "> " + SavedText(box));
   EXPECT_EQ(added.err, kEngineBanner);
   ExpectNormalEnd(added);
   const FileState first = StateOf(GroupFile(box));
@@ -63,8 +52,7 @@ TEST(Persistence, ARunWithChangesSavesAndTheNextOneFindsTheEntry) {
 
   // A run without changes neither saves nor touches the file.
   ProgramResult found = box.Run("f\nMei\nq\n");
-  EXPECT_EQ(found.out, kBanner + "1 entries\n" + kHelp +
-                           "> # Name? Meier:\n  Private: 089 1\n\nfound 1 items\n> ");
+  EXPECT_EQ(found.out, StartText(1) + "> # Name? Meier:\n  Private: 089 1\n\nfound 1 items\n> ");
   ExpectNormalEnd(found);
   const FileState second = StateOf(GroupFile(box));
   EXPECT_EQ(second.inode, first.inode);
@@ -75,7 +63,7 @@ TEST(Persistence, ARunWithChangesSavesAndTheNextOneFindsTheEntry) {
 TEST(Persistence, AFreshStartWithoutChangesWritesNoFile) {
   Sandbox box;
   ProgramResult r = box.Run("t\nq\n");
-  EXPECT_EQ(r.out, kBanner + "0 entries\n" + kHelp + "> 0 entries\n> ");
+  EXPECT_EQ(r.out, StartText(0) + "> 0 entries\n> ");
   EXPECT_EQ(StateOf(GroupFile(box)).size, -1);
 }
 
@@ -84,20 +72,20 @@ TEST(Persistence, AClearedPasswordLeavesAnEmptyPasswdSection) {
   box.Run("n\npass1234\nq\n");
   EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + 80);
   ProgramResult cleared = box.Run("pass1234\nr\nq\n");
-  EXPECT_TRUE(cleared.out.ends_with("> password cleared\n> " + Saved(box))) << cleared.out;
-  EXPECT_EQ(testsupport::ReadBytes(GroupFile(box)), testsupport::GroupFile({}, {}));
+  EXPECT_TRUE(cleared.out.ends_with("> password cleared\n> " + SavedText(box))) << cleared.out;
+  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), test_support::GroupFile({}, {}));
 }
 
 TEST(Persistence, ADamagedFileIsReportedAndLeftAsItIs) {
   Sandbox box;
   const FileBytes damaged = {'0', '0', '0', '0', '1', ','};
-  ASSERT_TRUE(testsupport::WriteBytes(GroupFile(box), damaged));
+  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), damaged));
   ProgramResult r = box.Run("t\nq\n");
   EXPECT_EQ(r.out, kBanner + "error reading tel-vana from file '" + GroupFile(box) + "'!\n" +
                        "0 entries\n" + kHelp + "> 0 entries\n> ");
   EXPECT_EQ(r.err, kEngineBanner + "(TABLE_File_Load) Unexpected end of file!\n");
   ExpectNormalEnd(r);
-  EXPECT_EQ(testsupport::ReadBytes(GroupFile(box)), damaged);
+  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), damaged);
 }
 
 TEST(Persistence, ExportedEntriesAreImportedIntoAnotherDirectory) {
@@ -107,18 +95,17 @@ TEST(Persistence, ExportedEntriesAreImportedIntoAnotherDirectory) {
   EXPECT_EQ(exported.err, kEngineBanner + "file '" + floppy_file + "' exported successfully!\n");
   // The export saved the directory too, so the end of the run saves nothing.
   EXPECT_TRUE(exported.out.ends_with(kAdd + "> > ")) << exported.out;
-  EXPECT_EQ(testsupport::ReadBytes(floppy_file), testsupport::ReadBytes(GroupFile(from)));
+  EXPECT_EQ(test_support::ReadBytes(floppy_file), test_support::ReadBytes(GroupFile(from)));
 
   Sandbox into;
-  const testsupport::EnvChanges same_floppy = {{"TELVANA_FLOPPY", from.floppy()}};
+  const test_support::EnvChanges same_floppy = {{"TELVANA_FLOPPY", from.floppy()}};
   ProgramResult imported = into.Run("a\nHuber\n2\n\n\n\n\ni\nq\n", same_floppy);
   EXPECT_TRUE(imported.out.ends_with(kAdd + "> 'Meier' loaded\nfile '" + floppy_file +
-                                     "' loaded successfully!\n> " + Saved(into)))
+                                     "' loaded successfully!\n> " + SavedText(into)))
       << imported.out;
   EXPECT_EQ(imported.err, kEngineBanner);
   ProgramResult listed = into.Run("l\n*\nq\n", same_floppy);
-  EXPECT_EQ(listed.out,
-            kBanner + "2 entries\n" + kHelp + "> # Name? [Huber]\t\n[Meier]\t\nfound 2 items\n> ");
+  EXPECT_EQ(listed.out, StartText(2) + "> # Name? [Huber]\t\n[Meier]\t\nfound 2 items\n> ");
 }
 
 TEST(Persistence, ExportWithoutAFloppyDriveStillSaves) {
@@ -137,16 +124,16 @@ TEST(Persistence, ADirectoryOfMoreThan99999EntriesIsNotSaved) {
     char id[9], name[16];
     std::snprintf(id, sizeof id, "%08d", i);
     std::snprintf(name, sizeof name, "Name%06d", i);
-    entries.push_back(testsupport::TelnrImage({id, name, "", "", "", "", ""}));
+    entries.push_back(test_support::TelnrImage({id, name, "", "", "", "", ""}));
   }
-  const FileBytes full = testsupport::GroupFile(entries, {});
-  ASSERT_TRUE(testsupport::WriteBytes(GroupFile(box), full));
+  const FileBytes full = test_support::GroupFile(entries, {});
+  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), full));
   ProgramResult r = box.Run("a\nOne more\n\n\n\n\n\nt\nq\n", {}, 300);
   EXPECT_TRUE(r.out.ends_with(kAdd + "> 100000 entries\n> ")) << r.out.substr(0, 500);
   EXPECT_EQ(r.err, kEngineBanner + "(TABLE_File_Save) Too many records (max = 99999)!\n" +
                        "error saving telvana to file '" + GroupFile(box) + "'!\n");
   ExpectNormalEnd(r);
-  EXPECT_TRUE(testsupport::ReadBytes(GroupFile(box)) == full);
+  EXPECT_TRUE(test_support::ReadBytes(GroupFile(box)) == full);
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 
 namespace {
 
-using testsupport::ProgramResult;
-using testsupport::Sandbox;
+using test_support::ExpectNormalEnd;
+using test_support::kBanner;
+using test_support::kEngineBanner;
+using test_support::kHelp;
+using test_support::ProgramResult;
+using test_support::Sandbox;
 
-const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
 const std::string kAdd = "# Name: # Private: # Office: # Handy: # Email: # Comment: ";
 
 // What the program printed from its first prompt up to its last one: what
@@ -22,12 +25,6 @@ std::string Commands(const ProgramResult& r) {
   size_t last = r.out.rfind("> ");
   if (first == std::string::npos) return r.out;
   return r.out.substr(first, last + 2 - first);
-}
-
-void ExpectNormalEnd(const ProgramResult& r) {
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_status, 1);
 }
 
 TEST(Directory, EntriesThroughEveryCommand) {
@@ -151,17 +148,6 @@ TEST(PasswordCommands, SetAndClearedWithinOneRun) {
   ExpectNormalEnd(r);
 }
 
-}  // namespace
-
-namespace {
-
-const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
-const std::string kHelp =
-    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
-    "(f)ind,(l)ist,(g)eneric search\n"
-    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
-    "\n";
-
 // The listing of recorded tries, each with its time.
 std::string TriesPattern(int count) {
   std::string pattern = std::to_string(count) + " wrong passwords tried:\n";
@@ -181,7 +167,7 @@ bool Matches(const std::string& text, const std::string& pattern) {
 
 TEST(PasswordStartUp, WrongTriesAreRecordedAndListedAtTheNextStartUp) {
   Sandbox box;
-  const std::string saved = "telvana saved to file '" + box.root() + "/telvana.grp'!\n";
+  const std::string saved = test_support::SavedText(box);
   ProgramResult set = box.Run("n\npass1234\nq\n");
   EXPECT_TRUE(set.out.ends_with("password changed\n> " + saved)) << set.out;
 
@@ -222,7 +208,7 @@ TEST(PasswordStartUp, ClearedPasswordIsNotAskedAgain) {
   ProgramResult cleared = box.Run("pass1234\nr\nq\n");
   EXPECT_TRUE(cleared.out.find("password ok\n1 entries\n") != std::string::npos) << cleared.out;
   ProgramResult open = box.Run("f\nO'N\nq\n");
-  EXPECT_EQ(open.out, kBanner + "1 entries\n" + kHelp + "> # Name? O'Neil:\n\nfound 1 items\n> ");
+  EXPECT_EQ(open.out, test_support::StartText(1) + "> # Name? O'Neil:\n\nfound 1 items\n> ");
   ExpectNormalEnd(open);
 }
 

@@ -137,23 +137,11 @@ Layout LayoutOf(const TABLEREC& t) {
 
 TEST(RowLayout, TheApplicationTables) {
   DBREC db;
-  TABLEREC& telnr = AddTable(db, "TELNR",
-                             {{"TELNR_ID", DBTK_CHARACTER, 8},
-                              {"NAME", DBTK_CHARACTER, 35},
-                              {"PRIVATE", DBTK_CHARACTER, 25},
-                              {"OFFICE", DBTK_CHARACTER, 25},
-                              {"HANDY", DBTK_CHARACTER, 25},
-                              {"EMAIL", DBTK_CHARACTER, 80},
-                              {"COMMENT", DBTK_CHARACTER, 80}});
-  TABLEREC& passwd = AddTable(db, "PASSWD",
-                              {{"PASSWD_ID", DBTK_CHARACTER, 8},
-                               {"PASSWORD", DBTK_CHARACTER, 35},
-                               {"SUBNUMMER", DBTK_SMALLINT},
-                               {"AT", DBTK_TIMESTAMP}});
-  Layout t = LayoutOf(telnr);
+  test_support::AddPhoneBookSchema(db);
+  Layout t = LayoutOf(*db.tables.Find("TELNR"));
   EXPECT_EQ(t.offsets, (std::vector<int32_t>{0, 9, 45, 71, 97, 123, 204}));
   EXPECT_EQ(t.row_size, 285);
-  Layout p = LayoutOf(passwd);
+  Layout p = LayoutOf(*db.tables.Find("PASSWD"));
   EXPECT_EQ(p.offsets, (std::vector<int32_t>{0, 9, 48, 52}));
   EXPECT_EQ(p.row_size, 64);
 }

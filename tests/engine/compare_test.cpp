@@ -226,7 +226,7 @@ TEST(StrgLike, Cases) {
   }
 }
 
-// The matcher as described: recursive, the value position shared by every
+// The reference matcher: recursive, the value position shared by every
 // level. The engine's matcher is iterative; it must agree everywhere.
 int LikeFromReference(const std::string& p, const std::string& v, size_t i, size_t& j) {
   const size_t plen = p.size(), vlen = v.size();

@@ -14,6 +14,7 @@
 namespace {
 
 using test_support::Bytes;
+using test_support::ConnectRequest;
 using test_support::ErrorMessage;
 using test_support::RequestBuilder;
 using test_support::Send;
@@ -23,9 +24,6 @@ using namespace tamrin;
 const Bytes kOk{'1'};
 const Bytes kDisconnected{'\\'};
 
-Bytes Connect(const std::string& db) {
-  return RequestBuilder('1').Text('a', db).bytes();
-}
 Bytes SetDatabase(const std::string& db) {
   return RequestBuilder('X').Text('a', db).bytes();
 }
@@ -42,7 +40,7 @@ class ConnectionsTest : public test_support::EngineFixture {
 };
 
 TEST_F(ConnectionsTest, ConnectBindsAFreshRecord) {
-  ASSERT_EQ(Send(7, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(7, ConnectRequest("TELVANA")), kOk);
   CONNREC* conn = CONN_Find(7);
   ASSERT_NE(conn, nullptr);
   EXPECT_EQ(conn->database, 0);
@@ -56,7 +54,7 @@ TEST_F(ConnectionsTest, ConnectBindsAFreshRecord) {
 }
 
 TEST_F(ConnectionsTest, ConnectWithEmptyNameHasNoDatabase) {
-  ASSERT_EQ(Send(3, Connect("")), kOk);
+  ASSERT_EQ(Send(3, ConnectRequest("")), kOk);
   ASSERT_NE(CONN_Find(3), nullptr);
   EXPECT_EQ(CONN_Find(3)->database, -1);
   EXPECT_EQ(CONN_Database(*CONN_Find(3)), nullptr);
@@ -76,8 +74,8 @@ TEST_F(ConnectionsTest, ConnectRefusals) {
        {'1', 'a', 40, 0, 'T', 0},
        "(CONNECT) Database-name missing\n"
        "Syntax error: <name> expected (unexpected end of squery)"},
-      {"unknown database", Connect("telvana"), "(CONNECT) Database 'telvana' not found!"},
-      {"name longer than any database name", Connect(std::string(40, 'D')),
+      {"unknown database", ConnectRequest("telvana"), "(CONNECT) Database 'telvana' not found!"},
+      {"name longer than any database name", ConnectRequest(std::string(40, 'D')),
        "(CONNECT) Database 'DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD' not found!"},
   };
   for (const Case& c : cases) {
@@ -87,12 +85,12 @@ TEST_F(ConnectionsTest, ConnectRefusals) {
 }
 
 TEST_F(ConnectionsTest, SixteenthConnectionIsRefused) {
-  for (int id = 1; id <= 15; ++id) ASSERT_EQ(Send(id, Connect("TELVANA")), kOk);
-  EXPECT_EQ(ErrorMessage(Send(16, Connect("TELVANA"))),
+  for (int id = 1; id <= 15; ++id) ASSERT_EQ(Send(id, ConnectRequest("TELVANA")), kOk);
+  EXPECT_EQ(ErrorMessage(Send(16, ConnectRequest("TELVANA"))),
             "(CONNECT) No more connections available (DB_MAXCONNS = 15)!");
   EXPECT_EQ(Engine().connections.size(), 15u);
   ASSERT_EQ(Send(4, {'2'}), kDisconnected);
-  EXPECT_EQ(Send(16, Connect("")), kOk);
+  EXPECT_EQ(Send(16, ConnectRequest("")), kOk);
 }
 
 TEST_F(ConnectionsTest, ConnectLoadsTablesNotYetRead) {
@@ -102,15 +100,15 @@ TEST_F(ConnectionsTest, ConnectLoadsTablesNotYetRead) {
   table->name = "TELNR";
   TABLEREC* raw = table.get();
   db.tables.Add("TELNR", std::move(table));
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   EXPECT_EQ(raw->loaded, '1');
 }
 
 TEST_F(ConnectionsTest, SameIdTwiceAddsASecondRecordFoundAfterTheFirst) {
   AddDatabase("OTHER");
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
-  ASSERT_EQ(Send(2, Connect("")), kOk);
-  ASSERT_EQ(Send(1, Connect("OTHER")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
+  ASSERT_EQ(Send(2, ConnectRequest("")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("OTHER")), kOk);
   EXPECT_EQ(CONN_Find(1)->database, 0);
   // DISCONNECT removes the first record; the last one moves into its slot.
   ASSERT_EQ(Send(1, {'2'}), kDisconnected);
@@ -125,8 +123,8 @@ TEST_F(ConnectionsTest, DisconnectOfAnUnknownIdStillSucceeds) {
 }
 
 TEST_F(ConnectionsTest, MovedRecordKeepsItsOwnCursorsAndRedoBuffer) {
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
-  ASSERT_EQ(Send(2, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
+  ASSERT_EQ(Send(2, ConnectRequest("TELVANA")), kOk);
   CONNREC* second = CONN_Find(2);
   second->cursors[0].name = "C1";
   second->open_cursor_count = 1;
@@ -142,7 +140,7 @@ TEST_F(ConnectionsTest, MovedRecordKeepsItsOwnCursorsAndRedoBuffer) {
 
 TEST_F(ConnectionsTest, SetDatabaseRebindsAndResetsTheConnection) {
   AddDatabase("OTHER");
-  ASSERT_EQ(Send(1, Connect("")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("")), kOk);
   CONNREC* conn = CONN_Find(1);
   conn->max_results = 5;
   conn->open_cursor_count = 3;
@@ -156,7 +154,7 @@ TEST_F(ConnectionsTest, SetDatabaseRebindsAndResetsTheConnection) {
 }
 
 TEST_F(ConnectionsTest, SetDatabaseRefusals) {
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   struct Case {
     const char* what;
     int32_t conn;
@@ -179,16 +177,16 @@ TEST_F(ConnectionsTest, SetDatabaseRefusals) {
 }
 
 TEST_F(ConnectionsTest, StopDatabaseRefusals) {
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   EXPECT_EQ(ErrorMessage(Send(5, {'V'})), "(STOP DATABASE) Database connection not found");
 
-  ASSERT_EQ(Send(2, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(2, ConnectRequest("TELVANA")), kOk);
   EXPECT_EQ(ErrorMessage(Send(1, {'V'})), "(STOP DATABASE) Not possible with open connections");
   ASSERT_EQ(Send(2, {'2'}), kDisconnected);
 
   // Two connections without a database count as sharing one.
-  ASSERT_EQ(Send(3, Connect("")), kOk);
-  ASSERT_EQ(Send(4, Connect("")), kOk);
+  ASSERT_EQ(Send(3, ConnectRequest("")), kOk);
+  ASSERT_EQ(Send(4, ConnectRequest("")), kOk);
   EXPECT_EQ(ErrorMessage(Send(3, {'V'})), "(STOP DATABASE) Not possible with open connections");
 
   CONN_Find(1)->transaction_ts = 1;
@@ -196,7 +194,7 @@ TEST_F(ConnectionsTest, StopDatabaseRefusals) {
 }
 
 TEST_F(ConnectionsTest, InTransactionNeedsATimestampAboveTheDatabases) {
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   CONNREC& conn = *CONN_Find(1);
   Engine().databases[0]->timestamp = 4;
   conn.transaction_ts = 5;
@@ -211,9 +209,9 @@ TEST_F(ConnectionsTest, InTransactionNeedsATimestampAboveTheDatabases) {
 TEST_F(ConnectionsTest, RemovedDatabaseSlotIsFilledByTheLastAndItsConnectionsFollow) {
   AddDatabase("SECOND");
   AddDatabase("THIRD");
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
-  ASSERT_EQ(Send(2, Connect("THIRD")), kOk);
-  ASSERT_EQ(Send(3, Connect("SECOND")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
+  ASSERT_EQ(Send(2, ConnectRequest("THIRD")), kOk);
+  ASSERT_EQ(Send(3, ConnectRequest("SECOND")), kOk);
   EXPECT_TRUE(DB_Remove(0));
   ASSERT_EQ(Engine().databases.size(), 2u);
   EXPECT_EQ(Engine().databases[0]->name, "THIRD");
@@ -228,7 +226,7 @@ using ConnectionsDeathTest = ConnectionsTest;
 
 TEST_F(ConnectionsDeathTest, StopDatabaseSavesAndEndsWithStatus1) {
   std::filesystem::create_directories(EngineDir() + "/TELVANA");
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   EXPECT_EXIT(
       {
         DB_SetErrorSink(nullptr);
@@ -239,7 +237,7 @@ TEST_F(ConnectionsDeathTest, StopDatabaseSavesAndEndsWithStatus1) {
 
 TEST_F(ConnectionsDeathTest, StopDatabaseReportsAFailedSave) {
   // No database directory: the save fails, the process still ends with 1.
-  ASSERT_EQ(Send(1, Connect("TELVANA")), kOk);
+  ASSERT_EQ(Send(1, ConnectRequest("TELVANA")), kOk);
   EXPECT_EXIT(
       {
         DB_SetErrorSink(nullptr);

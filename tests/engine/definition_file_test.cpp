@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,52 +10,23 @@
 #include "engine/store/engine_state.h"
 #include "tests/support/catalog_builder.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
 using namespace tamrin;
-using test_support::AddIndex;
 using test_support::AddTable;
 using test_support::CapturedErrors;
+using test_support::kPhoneBookDefinitionText;
+using test_support::kTelnrDefinitionText;
 using test_support::ScopedEnv;
 using test_support::TempDir;
 
 namespace fs = std::filesystem;
 
-const std::string kTelnrText =
-    "TELNR(0);[TELNR_ID,0,8,0][NAME,0,35,0][PRIVATE,0,25,0][OFFICE,0,25,0][HANDY,0,25,0]"
-    "[EMAIL,0,80,0][COMMENT,0,80,0];;XTELNR01(TELNR_ID)XTELNR02(NAME);";
-const std::string kPasswdText =
-    "PASSWD(0);[PASSWD_ID,0,8,0][PASSWORD,0,35,0][SUBNUMMER,1,0][AT,6,0];;"
-    "XPASSWD01(PASSWD_ID)XPASSWD02(SUBNUMMER);";
-const std::string kTelvanaText = kTelnrText + kPasswdText;
-
 void BuildTelvana(DBREC& db) {
   db.name = "TELVANA";
-  TABLEREC& telnr = AddTable(db, "TELNR",
-                             {{"TELNR_ID", DBTK_CHARACTER, 8},
-                              {"NAME", DBTK_CHARACTER, 35},
-                              {"PRIVATE", DBTK_CHARACTER, 25},
-                              {"OFFICE", DBTK_CHARACTER, 25},
-                              {"HANDY", DBTK_CHARACTER, 25},
-                              {"EMAIL", DBTK_CHARACTER, 80},
-                              {"COMMENT", DBTK_CHARACTER, 80}});
-  AddIndex(db, telnr, "XTELNR01", {"TELNR_ID"}, true);
-  AddIndex(db, telnr, "XTELNR02", {"NAME"}, true);
-  TABLEREC& passwd = AddTable(db, "PASSWD",
-                              {{"PASSWD_ID", DBTK_CHARACTER, 8},
-                               {"PASSWORD", DBTK_CHARACTER, 35},
-                               {"SUBNUMMER", DBTK_SMALLINT},
-                               {"AT", DBTK_TIMESTAMP}});
-  AddIndex(db, passwd, "XPASSWD01", {"PASSWD_ID"}, true);
-  AddIndex(db, passwd, "XPASSWD02", {"SUBNUMMER"}, true);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  test_support::AddPhoneBookSchema(db);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -86,19 +56,19 @@ class DefinitionFileTest : public ::testing::Test {
 TEST_F(DefinitionFileTest, WritesTheWorkedExampleByteForByte) {
   DBREC db;
   BuildTelvana(db);
-  EXPECT_EQ(DB_DefinitionText(db), kTelvanaText);
+  EXPECT_EQ(DB_DefinitionText(db), kPhoneBookDefinitionText);
   ASSERT_EQ(DB_WriteDefinition(db), 1) << errors_.text();
-  EXPECT_EQ(ReadFile(EngineDir() + "/TELVANA.def"), kTelvanaText);
+  EXPECT_EQ(test_support::ReadFileText(EngineDir() + "/TELVANA.def"), kPhoneBookDefinitionText);
   EXPECT_TRUE(fs::is_directory(EngineDir() + "/TELVANA"));
   EXPECT_EQ(errors_.text(), "");
 }
 
 TEST_F(DefinitionFileTest, ReadsTheWorkedExampleBack) {
-  ASSERT_EQ(Parse("TELVANA", kTelvanaText), 1) << errors_.text();
+  ASSERT_EQ(Parse("TELVANA", kPhoneBookDefinitionText), 1) << errors_.text();
   DBREC* db = DB_Find("TELVANA");
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(db->timestamp, 0);
-  EXPECT_EQ(DB_DefinitionText(*db), kTelvanaText);
+  EXPECT_EQ(DB_DefinitionText(*db), kPhoneBookDefinitionText);
 
   TABLEREC* passwd = db->tables.Find("PASSWD");
   ASSERT_NE(passwd, nullptr);
@@ -226,10 +196,11 @@ TEST_F(DefinitionFileTest, DatabaseNamesThatExistOrDoNotFitAreRefused) {
 // Outside input may end anywhere: every prefix of the file either is a
 // complete list of tables or fails without leaving anything behind.
 TEST_F(DefinitionFileTest, ATruncatedTextFailsCleanlyAtEveryByte) {
-  for (size_t n = 0; n <= kTelvanaText.size(); ++n) {
+  for (size_t n = 0; n <= kPhoneBookDefinitionText.size(); ++n) {
     ENGINE_ResetForTests();
-    std::string prefix = kTelvanaText.substr(0, n);
-    bool complete = n == 0 || n == kTelnrText.size() || n == kTelvanaText.size();
+    std::string prefix = kPhoneBookDefinitionText.substr(0, n);
+    bool complete =
+        n == 0 || n == kTelnrDefinitionText.size() || n == kPhoneBookDefinitionText.size();
     EXPECT_EQ(Parse("TELVANA", prefix), complete ? 1 : 0) << n;
     EXPECT_EQ(DB_Find("TELVANA") != nullptr, complete) << n;
   }
@@ -239,13 +210,13 @@ TEST_F(DefinitionFileTest, LoadsEveryDefinitionFileOfTheEngineDirectory) {
   EXPECT_EQ(DB_LoadDefinitions(), 1);  // no engine directory yet
   fs::create_directories(EngineDir() + "/DIR.def");
   WriteFile(EngineDir() + "/ZETA.def", "T1(0);[AB,2,0];;;");
-  WriteFile(EngineDir() + "/ALPHA.def", kTelnrText + "\xFF" + "garbage");
+  WriteFile(EngineDir() + "/ALPHA.def", kTelnrDefinitionText + "\xFF" + "garbage");
   WriteFile(EngineDir() + "/notes.txt", "garbage");
   WriteFile(EngineDir() + "/OLD.defx", "garbage");
   ASSERT_EQ(DB_LoadDefinitions(), 1) << errors_.text();
   ASSERT_EQ(Engine().databases.size(), 2u);
   EXPECT_EQ(Engine().databases[0]->name, "ALPHA");
-  EXPECT_EQ(DB_DefinitionText(*Engine().databases[0]), kTelnrText);
+  EXPECT_EQ(DB_DefinitionText(*Engine().databases[0]), kTelnrDefinitionText);
   EXPECT_EQ(Engine().databases[1]->name, "ZETA");
 }
 

@@ -29,13 +29,13 @@ TEST_F(DispatcherTest, RequestWithoutStatement) {
 }
 
 TEST_F(DispatcherTest, EveryRequestStartsAnEmptyResponse) {
-  EXPECT_EQ(Send(1, RequestBuilder('1').Text('a', "TELVANA").bytes()), Bytes{'1'});
+  EXPECT_EQ(Send(1, test_support::ConnectRequest("TELVANA")), Bytes{'1'});
   EXPECT_EQ(Send(1, {'2'}), Bytes{'\\'});
 }
 
 TEST_F(DispatcherTest, HandlerWithoutAnswerGetsTheDispatchersError) {
   // SHOW with a token that names none of its forms answers nothing.
-  ASSERT_EQ(Send(1, RequestBuilder('1').Text('a', "TELVANA").bytes()), Bytes{'1'});
+  ASSERT_EQ(Send(1, test_support::ConnectRequest("TELVANA")), Bytes{'1'});
   EXPECT_EQ(ErrorMessage(Send(1, {'S', 'x'})), "No result string from process_sql!");
 }
 

@@ -103,7 +103,7 @@ std::string ReadAll() {
 }
 
 TEST(Console, Utf8LocaleConvertsBothWays) {
-  testsupport::ConsoleScript script("Müller €\n", /*utf8=*/true);
+  test_support::ConsoleScript script("Müller €\n", /*utf8=*/true);
   EXPECT_EQ(ReadAll(), "M\x81ller " + kSub + "\n");
   host::ConsolePrintf("%s|", "M\x81ller");
   host::ConsolePrintfErr("%c", 0xE1);
@@ -112,10 +112,32 @@ TEST(Console, Utf8LocaleConvertsBothWays) {
 }
 
 TEST(Console, OtherLocalesPassBytesUnchanged) {
-  testsupport::ConsoleScript script("M\xC3\xBCller\x81\n", /*utf8=*/false);
+  test_support::ConsoleScript script("M\xC3\xBCller\x81\n", /*utf8=*/false);
   EXPECT_EQ(ReadAll(), "M\xC3\xBCller\x81\n");
   host::ConsoleWrite(AllHighBytes());
   EXPECT_EQ(script.out(), AllHighBytes());
+}
+
+// A host path goes out through the CP850 output conversion like every other
+// text, so it must be turned into CP850 first to come out unchanged.
+TEST(Console, HostTextsAppearAsTheHostSpellsThem) {
+  // ü is in the code page, € is not, and 0xFF starts no UTF-8 sequence.
+  const std::string path = "/home/Müller/€/\xFF.grp";
+  const struct {
+    bool utf8;
+    std::string prepared;
+    std::string shown;
+  } cases[] = {
+      {true, "/home/M\x81ller/?/?.grp", "/home/Müller/?/?.grp"},
+      {false, path, path},
+  };
+  for (const auto& c : cases) {
+    test_support::ConsoleScript script("", c.utf8);
+    const std::string prepared = host::ConsoleHostText(path);
+    EXPECT_EQ(prepared, c.prepared) << c.utf8;
+    host::ConsoleWrite(prepared);
+    EXPECT_EQ(script.out(), c.shown) << c.utf8;
+  }
 }
 
 TEST(Console, TheEndOfInputIsFinal) {
@@ -133,7 +155,7 @@ TEST(Console, TheEndOfInputIsFinal) {
 }
 
 TEST(Console, PrintfHasNoLengthLimit) {
-  testsupport::ConsoleScript script("");
+  test_support::ConsoleScript script("");
   std::string long_text(50000, 'a');
   host::ConsolePrintf("<%s>%d", long_text.c_str(), 7);
   EXPECT_EQ(script.out(), "<" + long_text + ">7");

@@ -26,7 +26,7 @@ class FilesTest : public ::testing::Test {
   // Files (not directories) in the sandbox directory, to see left-over temp files.
   std::vector<std::string> Entries() const { return host::ListDirectory(box_.dir(), ""); }
 
-  testsupport::Sandbox box_;
+  test_support::Sandbox box_;
 };
 
 TEST_F(FilesTest, NewFilesArePrivateWhateverTheUmask) {
@@ -47,7 +47,7 @@ TEST_F(FilesTest, ReplaceSwapsContentAndKeepsTheModeOfAnExistingFile) {
   Write(target, "old content");
   chmod(target.c_str(), 0640);
   ASSERT_TRUE(host::ReplaceFileAtomically(target, "new", 3));
-  EXPECT_EQ(testsupport::ReadFileText(target), "new");
+  EXPECT_EQ(test_support::ReadFileText(target), "new");
   EXPECT_EQ(ModeOf(target), 0640u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"data.grp"});  // no temp file left
 }
@@ -68,7 +68,7 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFileAndNoTempFile) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(replaced);
-  EXPECT_EQ(testsupport::ReadFileText(target), "old content");
+  EXPECT_EQ(test_support::ReadFileText(target), "old content");
   EXPECT_EQ(Entries(), std::vector<std::string>{"data.grp"});
 }
 

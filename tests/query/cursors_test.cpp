@@ -119,7 +119,7 @@ TEST_F(CursorsTest, Refusals) {
       {{'P'}, "(CLOSE) cursor-name is missing\n"},
   };
   for (const Syntax& c : syntax) EXPECT_EQ(Raw(c.request).error, c.message);
-  ASSERT_EQ(test_support::Send(4, RequestBuilder('1').Text('a', "").bytes()), Bytes{'1'});
+  ASSERT_EQ(test_support::Send(4, test_support::ConnectRequest("")), Bytes{'1'});
   EXPECT_EQ(Raw(RequestBuilder('N').Text('a', "C1").bytes(), 4).error,
             "(DECLARE) No database selected for Conn_Id 4\n");
 }

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "sqlfront/entry/dispatcher.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
 #include "tests/query/query_fixture.h"
 
@@ -24,17 +22,6 @@ class MalformedRequestTest : public QueryTest {
       Insert(t, {"id" + std::to_string(i), "Name" + std::to_string(i % 4) + std::to_string(i),
                  i % 2 ? "A" : "B"});
     OpenTransaction();
-  }
-
-  Bytes Parsed(const std::string& sql) {
-    std::string text = sql + ";";
-    std::vector<char> writable(text.begin(), text.end());
-    writable.push_back('\0');
-    std::string message;
-    DBquery_reset();
-    EXPECT_TRUE(SQL_Parse(writable.data(), message)) << message << ": " << sql;
-    const GrowingBuffer& b = DBquery_buffer();
-    return Bytes(b.data(), b.data() + b.length());
   }
 
   // Sends the bytes from a heap block of exactly their size.
@@ -61,7 +48,7 @@ TEST_F(MalformedRequestTest, CutAndChangedRequestsAreAnswered) {
   };
   std::mt19937 rng(7);
   for (const char* sql : statements) {
-    Bytes request = Parsed(sql);
+    Bytes request = Request(sql);
     for (size_t n = 1; n <= request.size(); ++n)
       Send(Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(n)));
     for (int round = 0; round < 300; ++round) {

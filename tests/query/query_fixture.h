@@ -18,6 +18,7 @@
 #include "sqlfront/wire/values.h"
 #include "tests/support/catalog_builder.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/response_decoder.h"
 
 namespace query_test {
 
@@ -48,31 +49,9 @@ struct Val {
   }
 };
 
-struct Column {
-  std::string name;
-  uint8_t type;
-  int32_t size;
-};
+using Response = test_support::DecodedResponse;
 
-// A decoded response.
-struct Response {
-  uint8_t status = 0;
-  std::string error;  // status '0'
-  int32_t count = 0;  // status '3'
-  std::vector<Column> columns;
-  std::vector<std::vector<Bytes>> rows;  // cell payloads as sent
-
-  // A CHARACTER cell without its NUL and trailing blanks.
-  std::string Text(size_t row, size_t column) const;
-  int32_t Int(size_t row, size_t column) const;
-  int16_t Short(size_t row, size_t column) const;
-  double Real(size_t row, size_t column) const;
-  // One column of every row, as trimmed texts.
-  std::vector<std::string> TextColumn(size_t column) const;
-  std::vector<int32_t> IntColumn(size_t column) const;
-  std::vector<std::string> ColumnNames() const;
-};
-
+// Decodes a response; a result set must be exactly one.
 Response Decode(const Bytes& bytes);
 
 class QueryTest : public test_support::EngineFixture {
@@ -98,7 +77,9 @@ class QueryTest : public test_support::EngineFixture {
   // Rows of the store in the order a scan yields them (the walk order).
   std::vector<int32_t> VisibleRows(const tamrin::TABLEREC& table) const;
 
-  // Parses the statement (";" appended), sends it on connection 1, decodes the answer.
+  // The request of the statement (";" appended), parsed.
+  Bytes Request(const std::string& statement);
+  // Parses the statement, sends it on connection 1, decodes the answer.
   Response Sql(const std::string& statement, int32_t conn_id = 1);
   Bytes SqlBytes(const std::string& statement, int32_t conn_id = 1);
   // Sends raw request bytes.

@@ -116,6 +116,23 @@ std::string CondSql(const Cond& c) {
 
 using List = std::vector<int32_t>;
 
+// One row of each list, by position in `at`.
+std::vector<int32_t> Combination(const std::vector<List>& lists, const std::vector<size_t>& at) {
+  std::vector<int32_t> rows;
+  for (size_t p = 0; p < lists.size(); ++p) rows.push_back(lists[p][at[p]]);
+  return rows;
+}
+
+// Moves to the next combination, the first list's position counting
+// fastest; false after the last.
+bool NextCombination(const std::vector<List>& lists, std::vector<size_t>& at) {
+  for (size_t p = 0; p < lists.size(); ++p) {
+    if (++at[p] < lists[p].size()) return true;
+    at[p] = 0;
+  }
+  return false;
+}
+
 struct MNode {
   bool rowset = false;
   std::map<int, List> lists;   // flagged FROM positions
@@ -599,34 +616,23 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
         count = static_cast<int32_t>(product);
         counted_row = true;
       } else if (!any_empty) {
-        std::vector<size_t> pos(static_cast<size_t>(entries), 0);
-        while (true) {
-          std::vector<int32_t> cur;
-          for (int p = 0; p < entries; ++p)
-            cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
-          combos.push_back(cur);
+        std::vector<size_t> pos(in_use.size(), 0);
+        do {
+          combos.push_back(Combination(in_use, pos));
           if (static_cast<int32_t>(combos.size()) == limit) {
             expected.status = '4';
             break;
           }
-          int p = 0;
-          for (; p < entries; ++p) {
-            if (++pos[static_cast<size_t>(p)] < in_use[static_cast<size_t>(p)].size()) break;
-            pos[static_cast<size_t>(p)] = 0;
-          }
-          if (p == entries) break;
-        }
+        } while (NextCombination(in_use, pos));
       }
     } else if (!any_empty) {
       if (limit == 0) {
         expected.status = '4';
       } else {
-        std::vector<size_t> pos(static_cast<size_t>(entries), 0);
+        std::vector<size_t> pos(in_use.size(), 0);
         int32_t rows = 0;
-        while (true) {
-          std::vector<int32_t> cur;
-          for (int p = 0; p < entries; ++p)
-            cur.push_back(in_use[static_cast<size_t>(p)][pos[static_cast<size_t>(p)]]);
+        do {
+          std::vector<int32_t> cur = Combination(in_use, pos);
           if (model.Eval(*compiled, cur)) {
             if (items != 2 || !counted_row) {
               if (items != 2) combos.push_back(cur);
@@ -639,13 +645,7 @@ TEST_F(RandomSelectTest, MatchesTheModel) {
             expected.status = '4';
             break;
           }
-          int p = 0;
-          for (; p < entries; ++p) {
-            if (++pos[static_cast<size_t>(p)] < in_use[static_cast<size_t>(p)].size()) break;
-            pos[static_cast<size_t>(p)] = 0;
-          }
-          if (p == entries) break;
-        }
+        } while (NextCombination(in_use, pos));
       }
     }
     if (items == 2) {

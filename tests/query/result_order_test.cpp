@@ -1,4 +1,4 @@
-// DISTINCT and ORDER BY of a result: the fast paths against the described
+// DISTINCT and ORDER BY of a result: the fast paths against the plain
 // quadratic steps, on random results full of equal keys.
 #include "engine/query/result_order.h"
 
@@ -96,6 +96,16 @@ TEST(ResultOrder, ExchangeSortOfEqualKeysIsNotStable) {
   RESDATA_Free(r);
 }
 
+// The cells of a row as their bytes.
+std::vector<std::string> RowCells(const RESDATA& r, int row) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < r.column_count; ++c) {
+    RESDATA_Cell cell = RESDATA_CellAt(r, row, c);
+    cells.emplace_back(reinterpret_cast<const char*>(cell.bytes), static_cast<size_t>(cell.length));
+  }
+  return cells;
+}
+
 // Row i goes when some later row equals it in every column.
 std::vector<std::vector<std::string>> BruteDistinct(const RESDATA& r) {
   std::vector<std::vector<std::string>> out;
@@ -107,27 +117,14 @@ std::vector<std::vector<std::string>> BruteDistinct(const RESDATA& r) {
         all = CmpData(r.types[c], RESDATA_Value(r, i, c), RESDATA_Value(r, j, c)) == 0;
       later_equal = all;
     }
-    if (later_equal) continue;
-    std::vector<std::string> row;
-    for (int c = 0; c < r.column_count; ++c) {
-      RESDATA_Cell cell = RESDATA_CellAt(r, i, c);
-      row.emplace_back(reinterpret_cast<const char*>(cell.bytes), static_cast<size_t>(cell.length));
-    }
-    out.push_back(row);
+    if (!later_equal) out.push_back(RowCells(r, i));
   }
   return out;
 }
 
 std::vector<std::vector<std::string>> Rows(const RESDATA& r) {
   std::vector<std::vector<std::string>> out;
-  for (int i = 0; i < r.row_count; ++i) {
-    std::vector<std::string> row;
-    for (int c = 0; c < r.column_count; ++c) {
-      RESDATA_Cell cell = RESDATA_CellAt(r, i, c);
-      row.emplace_back(reinterpret_cast<const char*>(cell.bytes), static_cast<size_t>(cell.length));
-    }
-    out.push_back(row);
-  }
+  for (int i = 0; i < r.row_count; ++i) out.push_back(RowCells(r, i));
   return out;
 }
 

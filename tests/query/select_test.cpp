@@ -6,8 +6,6 @@
 #include "engine/query/where.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/row_store.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "tests/query/query_fixture.h"
 
 namespace query_test {
@@ -256,16 +254,8 @@ TEST_F(SelectTest, SizeLimitsCutTheResultInsteadOfEndingTheProcess) {
   tamrin::Engine().result_memory_limit = int64_t{1} << 40;
   // A result store that would need more blocks than it may have is cut
   // before the row that needs them.
-  Bytes request = {'C'};
-  {
-    std::string text = "SELECT TX FROM WIDE;";
-    std::vector<char> writable(text.begin(), text.end());
-    writable.push_back(0);
-    std::string message;
-    DBquery_reset();
-    ASSERT_TRUE(SQL_Parse(writable.data(), message));
-    request.assign(DBquery_buffer().data(), DBquery_buffer().data() + DBquery_buffer().length());
-  }
+  Bytes request = Request("SELECT TX FROM WIDE");
+  ASSERT_FALSE(request.empty());
   RESDATA result;
   RESDATA_InitEmpty(result);
   result.block_limit = 2;
@@ -301,23 +291,17 @@ TEST_F(SelectTest, MaxStatement) {
 
 TEST_F(SelectTest, ConnectionChecks) {
   EXPECT_EQ(Sql("SELECT * FROM TELNR", 9).error, "(SELECT) Conn_Id 9 not found\n");
-  ASSERT_EQ(test_support::Send(4, test_support::RequestBuilder('1').Text('a', "").bytes()),
-            Bytes{'1'});
+  ASSERT_EQ(test_support::Send(4, test_support::ConnectRequest("")), Bytes{'1'});
   EXPECT_EQ(Sql("SELECT * FROM TELNR", 4).error, "(SELECT) No database selected for Conn_Id 4\n");
 }
 
 TEST_F(SelectTest, TruncatedRequestsAnswerReaderErrors) {
-  Bytes full = SqlBytes("SELECT NAME FROM TELNR T WHERE T.NAME = 'Baker' ORDER BY T.NAME");
+  const std::string statement = "SELECT NAME FROM TELNR T WHERE T.NAME = 'Baker' ORDER BY T.NAME";
+  Bytes full = SqlBytes(statement);
   ASSERT_EQ(full[0], '2');
   // Every prefix of the request is answered, never read past.
-  std::string text = "SELECT NAME FROM TELNR T WHERE T.NAME = 'Baker' ORDER BY T.NAME;";
-  std::vector<char> writable(text.begin(), text.end());
-  writable.push_back(0);
-  std::string message;
-  DBquery_reset();
-  ASSERT_TRUE(SQL_Parse(writable.data(), message));
-  const GrowingBuffer& b = DBquery_buffer();
-  Bytes request(b.data(), b.data() + b.length());
+  Bytes request = Request(statement);
+  ASSERT_FALSE(request.empty());
   for (size_t n = 1; n < request.size(); ++n) {
     Bytes prefix(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(n));
     Response r = Raw(prefix);

@@ -26,10 +26,7 @@ class VisibleCountTest : public QueryTest {
   void SetUp() override {
     QueryTest::SetUp();
     ASSERT_EQ(Raw(RequestBuilder('1').Text('a', "TELVANA").bytes(), 2).status, '1');
-    {
-      Response r = Sql("CREATE TABLE TB (KY INTEGER, VL INTEGER, ST CHARACTER(10))");
-      ASSERT_EQ(r.status, '1') << r.error;
-    }
+    ASSERT_EQ(Sql("CREATE TABLE TB (KY INTEGER, VL INTEGER, ST CHARACTER(10))").status, '1');
     ASSERT_EQ(Sql("CREATE UNIQUE INDEX XT ON TB (KY)").status, '1');
   }
 
@@ -52,17 +49,10 @@ class VisibleCountTest : public QueryTest {
   void ExpectCountsAgree(const std::string& step) {
     const STORE& store = Table().store;
     int32_t db_ts = Db().timestamp;
-    std::vector<int32_t> readers{kNoTimestamp,
-                                 0,
-                                 1,
-                                 db_ts - 1,
-                                 db_ts,
-                                 db_ts + 1,
-                                 db_ts + 2,
-                                 db_ts + 9,
-                                 store.highest_timestamp,
-                                 ReaderTimestamp(1),
-                                 ReaderTimestamp(2)};
+    // Readers below, at and above the timestamps of the rows.
+    std::vector<int32_t> readers{
+        kNoTimestamp, 0, 1, store.highest_timestamp, ReaderTimestamp(1), ReaderTimestamp(2)};
+    for (int32_t delta : {-1, 0, 1, 2, 9}) readers.push_back(db_ts + delta);
     for (int32_t ts : readers) {
       if (ts < kNoTimestamp) continue;
       ASSERT_EQ(STORE_CountVisible(store, ts), WalkCount(store, ts))

@@ -167,49 +167,37 @@ TEST_F(WhereTest, MalformedConditionRequestsAreRefused) {
       {"name running past the end", where(RequestBuilder('a').Raw({50, 0, 'X'})),
        "(WHERE) attrib-identifier missing\nSyntax error: <name> expected (unexpected end of "
        "squery)"},
+      // The IN operand counts, built properly.
+      {"IN counting more operands than there are",
+       where(RequestBuilder('a')
+                 .Raw({3, 0, 'X', 'X', 0})
+                 .Int('d', 1)
+                 .Int('d', 7)
+                 .Token('M')
+                 .Token('w')),
+       "(WHERE) operands for IN-operator missing"},
+      {"IN counting no operands",
+       where(RequestBuilder('a')
+                 .Raw({3, 0, 'X', 'X', 0})
+                 .Int('d', 1)
+                 .Int('d', 0)
+                 .Token('M')
+                 .Token('w')),
+       "(WHERE) IN-operands-count invalid"},
+      {"IN of a constant",
+       where(RequestBuilder('d')
+                 .Raw(test_support::Le32(5))
+                 .Int('d', 1)
+                 .Int('d', 1)
+                 .Token('M')
+                 .Token('w')),
+       "(WHERE) IN-left-operand not an attribute"},
   };
   for (const Case& c : cases) {
     Response r = Raw(c.request);
     EXPECT_EQ(r.status, '0') << c.what;
     EXPECT_EQ(r.error, c.message) << c.what;
   }
-  // The IN operand counts, built properly.
-  Bytes in_beyond = RequestBuilder('C')
-                        .Token('W')
-                        .Token('v')
-                        .Text('a', "NUMS")
-                        .Token('w')
-                        .Text('a', "XX")
-                        .Int('d', 1)
-                        .Int('d', 7)
-                        .Token('M')
-                        .Token('w')
-                        .bytes();
-  EXPECT_EQ(Raw(in_beyond).error, "(WHERE) operands for IN-operator missing");
-  Bytes in_zero = RequestBuilder('C')
-                      .Token('W')
-                      .Token('v')
-                      .Text('a', "NUMS")
-                      .Token('w')
-                      .Text('a', "XX")
-                      .Int('d', 1)
-                      .Int('d', 0)
-                      .Token('M')
-                      .Token('w')
-                      .bytes();
-  EXPECT_EQ(Raw(in_zero).error, "(WHERE) IN-operands-count invalid");
-  Bytes in_constant = RequestBuilder('C')
-                          .Token('W')
-                          .Token('v')
-                          .Text('a', "NUMS")
-                          .Token('w')
-                          .Int('d', 5)
-                          .Int('d', 1)
-                          .Int('d', 1)
-                          .Token('M')
-                          .Token('w')
-                          .bytes();
-  EXPECT_EQ(Raw(in_constant).error, "(WHERE) IN-left-operand not an attribute");
 }
 
 TEST_F(WhereTest, SubselectValues) {

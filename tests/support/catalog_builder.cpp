@@ -55,4 +55,24 @@ void AddIndex(DBREC& db, TABLEREC& table, const std::string& name,
   }
 }
 
+void AddPhoneBookSchema(DBREC& db) {
+  TABLEREC& telnr = AddTable(db, "TELNR",
+                             {{"TELNR_ID", DBTK_CHARACTER, 8},
+                              {"NAME", DBTK_CHARACTER, 35},
+                              {"PRIVATE", DBTK_CHARACTER, 25},
+                              {"OFFICE", DBTK_CHARACTER, 25},
+                              {"HANDY", DBTK_CHARACTER, 25},
+                              {"EMAIL", DBTK_CHARACTER, 80},
+                              {"COMMENT", DBTK_CHARACTER, 80}});
+  AddIndex(db, telnr, "XTELNR01", {"TELNR_ID"}, true);
+  AddIndex(db, telnr, "XTELNR02", {"NAME"}, true);
+  TABLEREC& passwd = AddTable(db, "PASSWD",
+                              {{"PASSWD_ID", DBTK_CHARACTER, 8},
+                               {"PASSWORD", DBTK_CHARACTER, 35},
+                               {"SUBNUMMER", DBTK_SMALLINT},
+                               {"AT", DBTK_TIMESTAMP}});
+  AddIndex(db, passwd, "XPASSWD01", {"PASSWD_ID"}, true);
+  AddIndex(db, passwd, "XPASSWD02", {"SUBNUMMER"}, true);
+}
+
 }  // namespace test_support

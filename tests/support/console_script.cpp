@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/console_hooks.h"
 
-namespace testsupport {
+namespace test_support {
 
 ConsoleScript::ConsoleScript(std::string_view input, bool utf8) : input_(input) {
   host::ConsoleSetUtf8(utf8);
@@ -22,4 +22,4 @@ ConsoleScript::~ConsoleScript() {
   host::ConsoleSetUtf8(std::nullopt);
 }
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+namespace test_support {
 
 class ConsoleScript {
  public:
@@ -27,4 +27,4 @@ class ConsoleScript {
   std::string err_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -1,9 +1,13 @@
 #include "tests/support/directory_fixture.h"
 
+#include <algorithm>
+
 #include "app/startup_schema.h"
 #include "client/db_client_state.h"
+#include "client/db_messages.h"
 #include "client/random.h"
 #include "client/value_strings.h"
+#include "tables/passwd_module.h"
 #include "tables/telnr_module.h"
 
 namespace test_support {
@@ -49,6 +53,17 @@ std::vector<std::string> DirectoryFixture::Column(const char* sql) {
 int32_t DirectoryFixture::RowLimit() {
   std::vector<std::string> limit = Column("MAX");
   return limit.size() == 1 ? std::stoi(limit[0]) : -1;
+}
+
+std::vector<PASSWDREC> DirectoryFixture::PasswdRows() {
+  PASSWDREC record;
+  PASSWD_Init(record);
+  EXPECT_EQ(PASSWD_Select_All(record, handle()), 1) << DB_Messages_Text();
+  std::vector<PASSWDREC> rows;
+  while (PASSWD_Fetch_All(record)) rows.push_back(record);
+  std::sort(rows.begin(), rows.end(),
+            [](const PASSWDREC& a, const PASSWDREC& b) { return a.Subnummer < b.Subnummer; });
+  return rows;
 }
 
 TELNRREC DirectoryFixture::AddEntry(const std::string& name, const std::string& privat,

@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "sqlfront/transport/result.h"
+#include "tables/passwd_record.h"
 #include "tables/telnr_record.h"
 #include "tests/support/engine_harness.h"
 
@@ -33,6 +34,10 @@ class DirectoryFixture : public EngineFixture {
   std::vector<std::string> Column(const char* sql);
   // The result row limit the connection has now.
   int32_t RowLimit();
+
+  // Every PASSWD row through the module, by Subnummer (the engine's order
+  // is its own).
+  std::vector<PASSWDREC> PasswdRows();
 
   // Inserts an entry through the module; the record is returned with its
   // new identifier.

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/error_reporter.h"
 #include "engine/store/engine_start.h"
 #include "engine/store/engine_state.h"
 #include "sqlfront/entry/dispatcher.h"
+#include "sqlfront/parser/parser.h"
+#include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
+#include "sqlfront/wire/tokens.h"
 
 namespace test_support {
 
@@ -39,14 +41,6 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_.c_str(), old_->c_str(), 1);
   else
     unsetenv(name_.c_str());
-}
-
-CapturedErrors::CapturedErrors() {
-  DB_SetErrorSink([this](std::string_view text) { text_.append(text); });
-}
-
-CapturedErrors::~CapturedErrors() {
-  DB_SetErrorSink(nullptr);
 }
 
 Bytes Le16(int16_t v) {
@@ -86,6 +80,24 @@ RequestBuilder& RequestBuilder::Int(uint8_t code, int32_t value) {
 RequestBuilder& RequestBuilder::Raw(const Bytes& raw) {
   bytes_.insert(bytes_.end(), raw.begin(), raw.end());
   return *this;
+}
+
+Bytes ConnectRequest(const std::string& db) {
+  return RequestBuilder(CMD_CONNECT).Text(DBTK_IDENTIFIER, db).bytes();
+}
+
+Bytes ParsedRequest(const std::string& text) {
+  // The lexer upper-cases keywords in the text itself.
+  std::vector<char> writable(text.begin(), text.end());
+  writable.push_back('\0');
+  std::string message;
+  DBquery_reset();
+  if (!SQL_Parse(writable.data(), message)) {
+    ADD_FAILURE() << "parse failed: " << message << " for " << text;
+    return {};
+  }
+  const GrowingBuffer& b = DBquery_buffer();
+  return Bytes(b.data(), b.data() + b.length());
 }
 
 Bytes Send(int32_t conn_id, const Bytes& request) {

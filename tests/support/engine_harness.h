@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_capture.h"
+
 namespace test_support {
 
 using Bytes = std::vector<uint8_t>;
@@ -42,18 +44,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// Collects everything the error reporter writes while it lives.
-class CapturedErrors {
- public:
-  CapturedErrors();
-  ~CapturedErrors();
-  const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
-
- private:
-  std::string text_;
-};
-
 // Builds a request byte by byte, independent of the client's request buffer.
 class RequestBuilder {
  public:
@@ -68,6 +58,13 @@ class RequestBuilder {
  private:
   Bytes bytes_;
 };
+
+// The request the parser makes of a statement text (which ends in ';'); a
+// text the parser refuses fails the test and gives no bytes.
+Bytes ParsedRequest(const std::string& text);
+
+// The CONNECT request of a database name ("" for a connection without one).
+Bytes ConnectRequest(const std::string& db);
 
 // Sends the request through process_request and copies the response out.
 Bytes Send(int32_t conn_id, const Bytes& request);

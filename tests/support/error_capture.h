@@ -2,25 +2,28 @@
 // Collects what the engine-wide error reporter writes while it lives.
 
 #include <string>
+#include <utility>
 
 #include "common/error_reporter.h"
 
-namespace testsupport {
+namespace test_support {
 
-class ErrorCapture {
+class CapturedErrors {
  public:
-  ErrorCapture() {
+  CapturedErrors() {
     DB_SetErrorSink([this](std::string_view text) { text_.append(text); });
   }
-  ~ErrorCapture() { DB_SetErrorSink({}); }
-  ErrorCapture(const ErrorCapture&) = delete;
-  ErrorCapture& operator=(const ErrorCapture&) = delete;
+  ~CapturedErrors() { DB_SetErrorSink({}); }
+  CapturedErrors(const CapturedErrors&) = delete;
+  CapturedErrors& operator=(const CapturedErrors&) = delete;
 
   const std::string& text() const { return text_; }
   void clear() { text_.clear(); }
+  // What was written since the last call (or the start), forgotten.
+  std::string Take() { return std::exchange(text_, std::string()); }
 
  private:
   std::string text_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

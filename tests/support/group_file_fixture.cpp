@@ -8,7 +8,7 @@
 #include "tables/passwd_module.h"
 #include "tables/telnr_module.h"
 
-namespace testsupport {
+namespace test_support {
 
 bool operator==(const EntryTexts& a, const EntryTexts& b) {
   return a.id == b.id && a.name == b.name && a.priv == b.priv && a.office == b.office &&
@@ -97,15 +97,10 @@ std::vector<EntryTexts> GroupFileFixture::StoredEntries() {
 
 std::vector<PasswdRow> GroupFileFixture::StoredPasswd() {
   std::vector<PasswdRow> out;
-  PASSWDREC r;
-  PASSWD_Init(r);
-  EXPECT_EQ(PASSWD_Select_All(r, handle()), 1);
-  while (PASSWD_Fetch_All(r)) {
+  for (const PASSWDREC& r : PasswdRows()) {
     out.push_back({std::string(FieldText(r.PASSWD_Id)), std::string(FieldText(r.Password)),
                    r.Subnummer, r.At});
   }
-  std::sort(out.begin(), out.end(),
-            [](const PasswdRow& a, const PasswdRow& b) { return a.subnummer < b.subnummer; });
   return out;
 }
 
@@ -115,4 +110,4 @@ void GroupFileFixture::RunSql(const char* statement) {
       << statement << ": " << res->message;
 }
 
-}  // namespace testsupport
+}  // namespace test_support

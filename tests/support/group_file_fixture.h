@@ -13,7 +13,7 @@
 #include "tests/support/directory_fixture.h"
 #include "tests/support/group_file_images.h"
 
-namespace testsupport {
+namespace test_support {
 
 bool operator==(const EntryTexts& a, const EntryTexts& b);
 void PrintTo(const EntryTexts& entry, std::ostream* out);
@@ -32,7 +32,7 @@ void PrintTo(const PasswdRow& row, std::ostream* out);
 
 inline constexpr DBDATI kNoTime{1800, 1, 1, 0, 0, 0, 0, 0};
 
-class GroupFileFixture : public test_support::DirectoryFixture {
+class GroupFileFixture : public DirectoryFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -55,7 +55,7 @@ class GroupFileFixture : public test_support::DirectoryFixture {
   void RunSql(const char* statement);
 
  private:
-  std::optional<test_support::ScopedEnv> root_, floppy_;
+  std::optional<ScopedEnv> root_, floppy_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-namespace testsupport {
+namespace test_support {
 
 std::string Padded(std::string_view text, size_t width) {
   std::string out(text);
@@ -77,16 +75,4 @@ FileBytes GroupFile(const std::vector<FileBytes>& entries, const std::vector<Fil
   return Concat({Section(kTelnrDescriptorText, entries), Section(kPasswdDescriptorText, passwd)});
 }
 
-bool WriteBytes(const std::string& path, const FileBytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-FileBytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace testsupport
+}  // namespace test_support

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "sqlfront/wire/values.h"
+#include "tests/support/file_contents.h"
 
-namespace testsupport {
+namespace test_support {
 
 using FileBytes = std::vector<uint8_t>;
 
@@ -50,7 +51,4 @@ FileBytes Concat(const std::vector<FileBytes>& parts);
 // The whole file: a TELNR section and a PASSWD section.
 FileBytes GroupFile(const std::vector<FileBytes>& entries, const std::vector<FileBytes>& passwd);
 
-bool WriteBytes(const std::string& path, const FileBytes& bytes);
-FileBytes ReadBytes(const std::string& path);
-
-}  // namespace testsupport
+}  // namespace test_support

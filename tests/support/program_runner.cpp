@@ -1,25 +1,17 @@
 #include "tests/support/program_runner.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
-namespace testsupport {
+namespace test_support {
 
 namespace {
 
@@ -54,10 +46,6 @@ std::vector<std::string> BuildEnvironment(const Sandbox& box, const EnvChanges& 
   return out;
 }
 
-void SetNonBlocking(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
 }  // namespace
 
 Sandbox::Sandbox() {
@@ -75,113 +63,39 @@ Sandbox::~Sandbox() {
 ProgramResult Sandbox::Run(std::string_view input, const EnvChanges& changes,
                            int timeout_seconds) const {
   ProgramResult result;
-  std::vector<std::string> env_text = BuildEnvironment(*this, changes);
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
-      pipe2(err_pipe, O_CLOEXEC) != 0) {
+  const uint64_t deadline = ChildProcess::DeadlineIn(timeout_seconds);
+  ChildProcess program(TELVANA_BINARY, {}, BuildEnvironment(*this, changes), dir_);
+  if (!program.started()) {
     result.err = "pipe failed";
     return result;
   }
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    // The program starts with the signal state of a fresh login.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-    if (chdir(dir_.c_str()) != 0) _exit(127);
-    char* argv[] = {const_cast<char*>(TELVANA_BINARY), nullptr};
-    execve(TELVANA_BINARY, argv, envp.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-
-  // The program may end before it has read all of its input.
-  signal(SIGPIPE, SIG_IGN);
-  int to_child = in_pipe[1];
-  SetNonBlocking(to_child);
-  size_t written = 0;
-  if (input.empty()) {
-    close(to_child);
-    to_child = -1;
-  }
-
-  const uint64_t deadline = host::MonotonicNanos() + uint64_t(timeout_seconds) * 1000000000ULL;
-  int out_fd = out_pipe[0], err_fd = err_pipe[0];
-  while (out_fd >= 0 || err_fd >= 0) {
-    uint64_t now = host::MonotonicNanos();
-    if (now >= deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd fds[3];
-    int n = 0;
-    int out_slot = -1, err_slot = -1, in_slot = -1;
-    if (out_fd >= 0) fds[out_slot = n++] = {out_fd, POLLIN, 0};
-    if (err_fd >= 0) fds[err_slot = n++] = {err_fd, POLLIN, 0};
-    if (to_child >= 0) fds[in_slot = n++] = {to_child, POLLOUT, 0};
-    int wait_ms = static_cast<int>((deadline - now) / 1000000ULL) + 1;
-    if (poll(fds, static_cast<nfds_t>(n), wait_ms) < 0 && errno != EINTR) break;
-
-    auto drain = [&](int slot, int& fd, std::string& into) {
-      if (slot < 0 || !(fds[slot].revents & (POLLIN | POLLHUP | POLLERR))) return;
-      char buffer[4096];
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got > 0) {
-        into.append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fd);
-        fd = -1;
-      }
-    };
-    drain(out_slot, out_fd, result.out);
-    drain(err_slot, err_fd, result.err);
-    if (in_slot >= 0 && (fds[in_slot].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t put = write(to_child, input.data() + written, input.size() - written);
-      if (put > 0) written += static_cast<size_t>(put);
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
-        close(to_child);
-        to_child = -1;
-      }
-    }
-  }
-  for (int fd : {to_child, out_fd, err_fd}) {
-    if (fd >= 0) close(fd);
-  }
-
-  // A program that closed its outputs may still run: the deadline holds too.
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (done == 0 && host::MonotonicNanos() >= deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-    } else if (done == 0) {
-      usleep(1000);
-    }
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  program.Send(input, deadline);
+  ChildEnd end = program.Finish(deadline);
+  result.out = std::move(program.out);
+  result.err = std::move(program.err);
+  result.exit_status = end.exit_status;
+  result.signal = end.signal;
+  result.timed_out = end.timed_out;
   return result;
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string StartText(int entries) {
+  return kBanner + std::to_string(entries) + " entries\n" + kHelp;
 }
 
-}  // namespace testsupport
+std::string SavedText(const Sandbox& box) {
+  return "telvana saved to file '" + box.root() + "/telvana.grp'!\n";
+}
+
+std::string FromFirstPrompt(const ProgramResult& r) {
+  size_t first = r.out.find("> ");
+  return first == std::string::npos ? r.out : r.out.substr(first);
+}
+
+void ExpectNormalEnd(const ProgramResult& r) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+}  // namespace test_support

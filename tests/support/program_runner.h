@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+#include "tests/support/file_contents.h"
+
+namespace test_support {
 
 struct ProgramResult {
   std::string out;
@@ -49,7 +51,29 @@ class Sandbox {
   std::string dir_;
 };
 
-// Reads a file of the sandbox (or any path); empty when it cannot be read.
-std::string ReadFileText(const std::string& path);
+// What runs print the same way every time: the program's banner and help
+// (standard output) and the engine's banner (standard error).
+inline const std::string kBanner = "Telvana 1.3 (12.07.2003) - the console phone book\n";
+inline const std::string kHelp =
+    "(a)dd,(c)hange,(d)elete,(i)mport,(e)xport\n"
+    "(f)ind,(l)ist,(g)eneric search\n"
+    "(s)ave,s(t)atus,(n)ew password,clea(r) password,(h)elp,(q)uit\n"
+    "\n";
+inline const std::string kEngineBanner = "Tamrin-SQL-database 2.0.1\n";
 
-}  // namespace testsupport
+// What a start without a password prints before the first prompt: the
+// banner, then the status line of the directory before the help.
+std::string StartText(int entries);
+
+// The message of a save of the data group file in the sandbox's root.
+std::string SavedText(const Sandbox& box);
+
+// What the program printed from its first command prompt on, without the
+// start-up; all of it when there is no prompt.
+std::string FromFirstPrompt(const ProgramResult& r);
+
+// Every run ends with status 1, by itself: the engine's at-exit handler
+// ends the process.
+void ExpectNormalEnd(const ProgramResult& r);
+
+}  // namespace test_support

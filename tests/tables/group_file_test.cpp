@@ -11,22 +11,22 @@
 
 namespace {
 
-using testsupport::AsStored;
-using testsupport::EntryTexts;
-using testsupport::FileBytes;
-using testsupport::PasswdRow;
+using test_support::AsStored;
+using test_support::EntryTexts;
+using test_support::FileBytes;
+using test_support::PasswdRow;
 
 constexpr const char* kFile = "\\telvana.grp";
-using testsupport::kNoTime;
+using test_support::kNoTime;
 
-class GroupFileTest : public testsupport::GroupFileFixture {
+class GroupFileTest : public test_support::GroupFileFixture {
  protected:
-  FileBytes Saved() { return testsupport::ReadBytes(RootFile()); }
+  FileBytes Saved() { return test_support::ReadBytes(RootFile()); }
 };
 
 TEST_F(GroupFileTest, AnEmptyDirectoryIsTwoEmptySections) {
   ASSERT_EQ(Group_File_Save(handle(), kFile, kDirectoryGroup), 1);
-  FileBytes expected = testsupport::GroupFile({}, {});
+  FileBytes expected = test_support::GroupFile({}, {});
   ASSERT_EQ(expected.size(), 208u);
   EXPECT_EQ(Saved(), expected);
 
@@ -46,23 +46,23 @@ TEST_F(GroupFileTest, OneEntryAndAPasswordAreWrittenFieldByField) {
   FileBytes entry(308, 0);
   const uint8_t telnr_header[] = {0x34, 0x01, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0};
   std::copy(std::begin(telnr_header), std::end(telnr_header), entry.begin());
-  testsupport::Put(entry, 20, "Ab3$x_Z9");
-  testsupport::Put(entry, 29, testsupport::Padded("Meier", 35));
-  testsupport::Put(entry, 65, testsupport::Padded("089 123", 25));
-  testsupport::Put(entry, 117, testsupport::Padded("0170 9", 25));
-  testsupport::Put(entry, 143, testsupport::Padded("m@ex.de", 80));
-  testsupport::Put(entry, 224, testsupport::Padded("Note", 80));
+  test_support::Put(entry, 20, "Ab3$x_Z9");
+  test_support::Put(entry, 29, test_support::Padded("Meier", 35));
+  test_support::Put(entry, 65, test_support::Padded("089 123", 25));
+  test_support::Put(entry, 117, test_support::Padded("0170 9", 25));
+  test_support::Put(entry, 143, test_support::Padded("m@ex.de", 80));
+  test_support::Put(entry, 224, test_support::Padded("Note", 80));
 
   FileBytes password(80, 0);
   const uint8_t passwd_header[] = {80, 0, 0, 0, 0, 0, 0, 0, 0xD0, 0x07, 0, 0};
   std::copy(std::begin(passwd_header), std::end(passwd_header), password.begin());
-  testsupport::Put(password, 20, "Pw!00001");
-  testsupport::Put(password, 29, testsupport::Padded("$1$salt$hash", 35));
+  test_support::Put(password, 20, "Pw!00001");
+  test_support::Put(password, 29, test_support::Padded("$1$salt$hash", 35));
   const uint8_t number_and_time[] = {1, 0, 0x08, 0x07, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   std::copy(std::begin(number_and_time), std::end(number_and_time), password.begin() + 66);
 
-  const std::string telnr_head = "00001," + std::string(testsupport::kTelnrDescriptorText);
-  const std::string passwd_head = "00001," + std::string(testsupport::kPasswdDescriptorText);
+  const std::string telnr_head = "00001," + std::string(test_support::kTelnrDescriptorText);
+  const std::string passwd_head = "00001," + std::string(test_support::kPasswdDescriptorText);
   FileBytes expected(telnr_head.begin(), telnr_head.end());
   expected.push_back(0);
   expected.insert(expected.end(), entry.begin(), entry.end());
@@ -103,7 +103,7 @@ TEST_F(GroupFileTest, EveryFieldSurvivesASaveAndALoad) {
 }
 
 TEST_F(GroupFileTest, ASaveReplacesTheFileAndKeepsItPrivate) {
-  ASSERT_TRUE(testsupport::WriteBytes(RootFile(), {'o', 'l', 'd'}));
+  ASSERT_TRUE(test_support::WriteBytes(RootFile(), {'o', 'l', 'd'}));
   ASSERT_EQ(Group_File_Save(handle(), kFile, kDirectoryGroup), 1);
   EXPECT_EQ(Saved().size(), 208u);
 
@@ -116,8 +116,8 @@ TEST_F(GroupFileTest, ASaveReplacesTheFileAndKeepsItPrivate) {
 
 TEST_F(GroupFileTest, AFailedSectionLeavesTheOldFile) {
   PutEntry({"AAAAAAAA", "Meier", "", "", "", "", ""});
-  const FileBytes old = testsupport::GroupFile({}, {});
-  ASSERT_TRUE(testsupport::WriteBytes(RootFile(), old));
+  const FileBytes old = test_support::GroupFile({}, {});
+  ASSERT_TRUE(test_support::WriteBytes(RootFile(), old));
   // The TELNR section is written, the PASSWD select then fails.
   RunSql("DROP TABLE PASSWD");
   ClearErrors();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,25 +26,13 @@ class PasswdModule : public test_support::DirectoryFixture {
     EXPECT_EQ(PASSWD_Insert(record, handle()), 1) << DB_Messages_Text();
     return record;
   }
-
-  std::vector<PASSWDREC> All() {
-    PASSWDREC record;
-    PASSWD_Init(record);
-    EXPECT_EQ(PASSWD_Select_All(record, handle()), 1) << DB_Messages_Text();
-    std::vector<PASSWDREC> rows;
-    while (PASSWD_Fetch_All(record)) rows.push_back(record);
-    // The engine's order is its own.
-    std::sort(rows.begin(), rows.end(),
-              [](const PASSWDREC& a, const PASSWDREC& b) { return a.Subnummer < b.Subnummer; });
-    return rows;
-  }
 };
 
 TEST_F(PasswdModule, RowsRoundTripWithTheirNumberAndTime) {
   const DBDATI at{2003, 7, 12, 8, 5, 9, 0, 42};
   PASSWDREC password = Add(1, "1$hash");
   PASSWDREC attempt = Add(2, "", at);
-  std::vector<PASSWDREC> rows = All();
+  std::vector<PASSWDREC> rows = PasswdRows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_STREQ(rows[0].PASSWD_Id, password.PASSWD_Id);
   EXPECT_EQ(Trimmed(rows[0].Password), "1$hash");
@@ -82,7 +69,7 @@ TEST_F(PasswdModule, AnAttemptNumberInUseIsNotRecorded) {
   again.Subnummer = 2;
   EXPECT_EQ(PASSWD_Insert(again, handle()), 0);
   EXPECT_EQ(errors_->text(), "PASSWD_Insert: Insert not possible (100 tries)\n");
-  EXPECT_EQ(All().size(), 1u);
+  EXPECT_EQ(PasswdRows().size(), 1u);
 }
 
 TEST_F(PasswdModule, SetPasswordChangesOnlyThePasswordRow) {
@@ -97,7 +84,7 @@ TEST_F(PasswdModule, SetPasswordChangesOnlyThePasswordRow) {
   Add(2);
   EXPECT_EQ(PASSWD_Set_Password(record, handle(), count), 1) << DB_Messages_Text();
   EXPECT_EQ(count, 1);
-  std::vector<PASSWDREC> rows = All();
+  std::vector<PASSWDREC> rows = PasswdRows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(Trimmed(rows[0].Password), "1$new");
   EXPECT_EQ(Trimmed(rows[1].Password), "");
@@ -112,7 +99,7 @@ TEST_F(PasswdModule, DeleteAttemptsKeepsThePasswordRow) {
   Add(3);
   EXPECT_EQ(PASSWD_Delete_Attempts(handle(), count), 1);
   EXPECT_EQ(count, 2);
-  std::vector<PASSWDREC> rows = All();
+  std::vector<PASSWDREC> rows = PasswdRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Subnummer, 1);
 }
@@ -128,9 +115,9 @@ TEST_F(PasswdModule, UpdateDeleteAndDeleteAll) {
   ASSERT_EQ(PASSWD_Get_Subnummer(read, handle()), 1);
   EXPECT_EQ(Trimmed(read.Password), "1$a");
   ASSERT_EQ(PASSWD_Delete(read, handle()), 1);
-  EXPECT_EQ(All().size(), 1u);
+  EXPECT_EQ(PasswdRows().size(), 1u);
   ASSERT_EQ(PASSWD_Delete_All(handle()), 1);
-  EXPECT_EQ(All().size(), 0u);
+  EXPECT_EQ(PasswdRows().size(), 0u);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(RandomId, NeverHoldsCharactersThatNeedQuoting) {
 }
 
 TEST(TableModules, DoRefusesUnknownOperationCodes) {
-  testsupport::ErrorCapture errors;
+  test_support::CapturedErrors errors;
   TELNRREC t;
   TELNR_Init(t);
   PASSWDREC p;

@@ -10,16 +10,16 @@
 
 namespace {
 
-using testsupport::AsStored;
-using testsupport::Concat;
-using testsupport::EntryTexts;
-using testsupport::FileBytes;
-using testsupport::PasswdRow;
-using testsupport::Section;
+using test_support::AsStored;
+using test_support::Concat;
+using test_support::EntryTexts;
+using test_support::FileBytes;
+using test_support::PasswdRow;
+using test_support::Section;
 
-constexpr std::string_view kPasswdSection0 = testsupport::kPasswdDescriptorText;
+constexpr std::string_view kPasswdSection0 = test_support::kPasswdDescriptorText;
 
-class TableFileLoadTest : public testsupport::GroupFileFixture {
+class TableFileLoadTest : public test_support::GroupFileFixture {
  protected:
   int Load(const FileBytes& file) { return Group_File_Load_Data(handle(), file, kDirectoryGroup); }
   static FileBytes EmptyPasswd() { return Section(kPasswdSection0, {}); }
@@ -27,8 +27,8 @@ class TableFileLoadTest : public testsupport::GroupFileFixture {
 
 // A record of another layout: the texts at the given positions.
 FileBytes Image(int size, std::initializer_list<std::pair<size_t, std::string_view>> texts) {
-  FileBytes image = testsupport::RecordImage(size, 1000);
-  for (const auto& [position, text] : texts) testsupport::Put(image, position, text);
+  FileBytes image = test_support::RecordImage(size, 1000);
+  for (const auto& [position, text] : texts) test_support::Put(image, position, text);
   return image;
 }
 
@@ -68,7 +68,7 @@ TEST_F(TableFileLoadTest, AttributesAreFoundByNameInAnyLetterCaseAndLayout) {
 
 TEST_F(TableFileLoadTest, APasswdSectionFirstIsPassedOverToTheEndOfTheFile) {
   PutEntry({"AAAAAAAA", "gone", "", "", "", "", ""});
-  FileBytes row = testsupport::PasswdImage("pppppppp", "hash", 1, {1800, 1, 1, 0, 0, 0, 0, 0});
+  FileBytes row = test_support::PasswdImage("pppppppp", "hash", 1, {1800, 1, 1, 0, 0, 0, 0, 0});
   EXPECT_EQ(Load(Section(kPasswdSection0, {row})), 0);
   EXPECT_EQ(errors(),
             "(TABLE_File_Load) Table 1000 not found (actual table is 2000)!\n"
@@ -88,8 +88,8 @@ FileBytes HeaderOfLength(size_t length) {
 }
 
 TEST_F(TableFileLoadTest, DamagedFilesAreRefusedBeforeAnythingIsInserted) {
-  const std::string telnr(testsupport::kTelnrDescriptorText);
-  const FileBytes record = testsupport::TelnrImage({"id000001", "Meier", "", "", "", "", ""});
+  const std::string telnr(test_support::kTelnrDescriptorText);
+  const FileBytes record = test_support::TelnrImage({"id000001", "Meier", "", "", "", "", ""});
   const FileBytes good = Section(telnr, {record});
   auto header = [](const std::string& text) {
     FileBytes out(text.begin(), text.end());
@@ -170,13 +170,13 @@ TEST_F(TableFileLoadTest, ATimestampStoredAsTextIsConverted) {
   constexpr std::string_view kTextTime =
       "2000,95|PASSWD_Id,11,9,20|Password,11,36,29|Subnummer,2,2,66|At,14,27,68";
   auto row = [](const char* id, int16_t number, const char* at) {
-    FileBytes image = testsupport::RecordImage(95, 2000);
-    testsupport::Put(image, 20, id);
-    testsupport::Put16(image, 66, number);
-    testsupport::Put(image, 68, at);
+    FileBytes image = test_support::RecordImage(95, 2000);
+    test_support::Put(image, 20, id);
+    test_support::Put16(image, 66, number);
+    test_support::Put(image, 68, at);
     return image;
   };
-  FileBytes file = Concat({Section(testsupport::kTelnrDescriptorText, {}),
+  FileBytes file = Concat({Section(test_support::kTelnrDescriptorText, {}),
                            Section(kTextTime, {row("pppppp02", 2, "2003-07-12-23.59.58.000042"),
                                                row("pppppp03", 3, "2024-02-29-00.00.00.999999")})});
   ASSERT_EQ(Load(file), 1);
@@ -224,7 +224,7 @@ TEST_F(TableFileLoadTest, ATextOfAnotherSizeIsFittedIntoTheField) {
 }
 
 TEST_F(TableFileLoadTest, AnAttributeOfAnotherTypeKeepsItsInitialValue) {
-  FileBytes record = testsupport::TelnrImage({"id000001", "Meier", "p", "", "", "", ""});
+  FileBytes record = test_support::TelnrImage({"id000001", "Meier", "p", "", "", "", ""});
   const std::string descriptor =
       "1000,308|TELNR_Id,11,9,20|Name,11,36,29|Private,2,26,65|Office,11,26,91|"
       "Handy,11,26,117|Email,11,81,143|Comment,11,81,224";
@@ -262,9 +262,9 @@ int InsertBlob(const void* record, DBHANDLE&) {
 
 TEST_F(TableFileLoadTest, TextsBecomeBinaryValuesAndTimes) {
   auto record = [](std::string_view blob, std::string_view when) {
-    FileBytes image = testsupport::RecordImage(50, 3000);
-    testsupport::Put(image, 20, blob);
-    testsupport::Put(image, 30, when);
+    FileBytes image = test_support::RecordImage(50, 3000);
+    test_support::Put(image, 20, blob);
+    test_support::Put(image, 30, when);
     return image;
   };
   // Sections of two other tables come first and are passed over.
@@ -318,12 +318,12 @@ TEST_F(TableFileLoadTest, TextsBecomeBinaryValuesAndTimes) {
 TEST_F(TableFileLoadTest, SkipPassesOverTheWantedSection) {
   FileBytes file = Concat({Section("2000,80|X,11,1,20", {FileBytes(80, 7)}),
                            Section("3000,40|X,11,1,20", {FileBytes(40, 7)}),
-                           Section(testsupport::kTelnrDescriptorText, {})});
+                           Section(test_support::kTelnrDescriptorText, {})});
   TABLE_InFile in{file, 0};
   EXPECT_EQ(TABLE_File_Skip(in, kBlobDescriptor), 1);
   EXPECT_EQ(errors(), "(TABLE_File_Skip) Table 3000 not found (actual table 2000)!\n");
   EXPECT_EQ(
-      TABLE_File_Load(handle(), in, testsupport::kTelnrDescriptorText.data(), InitBlob, nullptr),
+      TABLE_File_Load(handle(), in, test_support::kTelnrDescriptorText.data(), InitBlob, nullptr),
       1);
 
   const struct {

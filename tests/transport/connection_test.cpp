@@ -5,28 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "common/error_reporter.h"
 #include "sqlfront/transport/transport.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
+#include "tests/support/error_capture.h"
 
 namespace {
 
-class CapturedMessages {
- public:
-  CapturedMessages() {
-    DB_SetErrorSink([this](std::string_view s) { text += s; });
-  }
-  ~CapturedMessages() { DB_SetErrorSink({}); }
-  std::string text;
-};
+using test_support::CapturedErrors;
 
 TEST(ConnectionIdDeathTest, TheFirstConnectionOfAProcessGetsId0) {
   // A fresh process: the counter starts there, not where other tests left it.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        CapturedMessages quiet;
+        CapturedErrors quiet;
         DBconnHandle first = DBconnect(std::string_view("TELVANA"));
         DBconnHandle second = DBconnect(std::string_view("TELVANA"));
         std::exit(first->conn_id == 0 && second->conn_id == 1 ? 0 : 2);
@@ -35,7 +28,7 @@ TEST(ConnectionIdDeathTest, TheFirstConnectionOfAProcessGetsId0) {
 }
 
 TEST(Connection, IdsGrowByOneAndAMissingNameTakesNone) {
-  CapturedMessages quiet;
+  CapturedErrors quiet;
   int32_t start = Transport().next_conn_id;
   char lower[] = "telvana";
   DBconnHandle a = DBconnect(lower);
@@ -55,12 +48,12 @@ TEST(Connection, IdsGrowByOneAndAMissingNameTakesNone) {
 }
 
 TEST(Connection, SendingAnEmptyRequestFails) {
-  CapturedMessages messages;
+  CapturedErrors messages;
   DBconn conn;
   DBquery_reset();
   EXPECT_EQ(DBsend(conn), 0);
   EXPECT_EQ(conn.status, 6);
-  EXPECT_EQ(messages.text, "DBsend: No data to send\n");
+  EXPECT_EQ(messages.text(), "DBsend: No data to send\n");
 }
 
 TEST(Connection, ReceivingNoAnswerFails) {

@@ -23,23 +23,15 @@ class ExecTest : public test_support::EngineFixture {
     EngineFixture::TearDown();
   }
 
-  // Runs a statement; a handler that is still a placeholder skips the test.
+  // Runs a statement that must answer with the status.
   DBresultHandle Exec(const char* sql, int32_t expected_status) {
     DBresultHandle res = DBexec(*conn_, sql);
-    if (res->message.find("Statement not available") != std::string::npos) {
-      pending_ = true;
-      return res;
-    }
     EXPECT_EQ(DBresult_status(*res), expected_status) << sql << ": " << res->message;
     return res;
   }
 
   DBconnHandle conn_;
-  bool pending_ = false;
 };
-
-#define SKIP_IF_PENDING() \
-  if (pending_) GTEST_SKIP() << "statement handler not built yet"
 
 TEST_F(ExecTest, ConnectingToAnUnknownDatabaseGivesTheEnginesMessage) {
   DBconnHandle other = DBconnect(std::string_view("nosuch"));
@@ -72,31 +64,25 @@ TEST_F(ExecTest, TheSemicolonIsAppendedWhenMissing) {
 
 TEST_F(ExecTest, AnEngineErrorIsABadResponseWithItsMessage) {
   DBresultHandle res = Exec("SELECT * FROM NOSUCH", 4);
-  SKIP_IF_PENDING();
   EXPECT_NE(std::string(DBresult_message(*res)).find("NOSUCH"), std::string::npos);
 }
 
 TEST_F(ExecTest, StatementsGiveTheirStatuses) {
   Exec("CREATE TABLE TT (ID INTEGER, NAME CHARACTER(20), FL FLOAT)", 1);
-  SKIP_IF_PENDING();
   Exec("BEGIN", 1);
   Exec("INSERT INTO TT VALUES (1, 'eins', 1.5)", 1);
   Exec("INSERT INTO TT VALUES (2, 'zwei', 100.0)", 1);
   Exec("COMMIT", 1);
-  SKIP_IF_PENDING();
   DBresultHandle rows = Exec("SELECT ID, NAME, FL FROM TT ORDER BY ID", 2);
-  SKIP_IF_PENDING();
   ASSERT_EQ(DBresult_ntuples(*rows), 2);
   EXPECT_STREQ(DBresult_fname(*rows, 1), "NAME");
   EXPECT_EQ(std::string(DBresult_getvalue(*rows, 1, 1)), "zwei" + std::string(16, ' '));
   EXPECT_STREQ(DBresult_getvalue(*rows, 1, 2), "100");
   DBresult_free(rows);
   DBresultHandle none = Exec("SELECT * FROM TT WHERE ID = 9", 2);
-  SKIP_IF_PENDING();
   EXPECT_EQ(DBresult_ntuples(*none), 0);
   Exec("BEGIN", 1);
   DBresultHandle count = Exec("UPDATE TT SET NAME = 'x' WHERE ID > 0", 1);
-  SKIP_IF_PENDING();
   EXPECT_EQ(DBresult_ntuples(*count), 2);
 }
 
@@ -104,7 +90,6 @@ TEST_F(ExecTest, ABeginWhileAnotherConnectionHoldsOneIsDeferred) {
   DBconnHandle other = DBconnect(std::string_view("TELVANA"));
   ASSERT_EQ(other->status, 0);
   Exec("BEGIN", 1);
-  SKIP_IF_PENDING();
   DBresultHandle deferred = DBexec(*other, "BEGIN");
   EXPECT_EQ(DBresult_status(*deferred), 1) << deferred->message;
   Exec("ABORT", 1);
@@ -113,17 +98,14 @@ TEST_F(ExecTest, ABeginWhileAnotherConnectionHoldsOneIsDeferred) {
 
 TEST_F(ExecTest, AnAnswerOfManyRowsIsDecodedWhole) {
   Exec("CREATE TABLE WW (KK INTEGER, VAL CHARACTER(200))", 1);
-  SKIP_IF_PENDING();
   const std::string wide(190, 'w');
   Exec("BEGIN", 1);
   for (int i = 0; i < 120; ++i) {
     std::string sql = "INSERT INTO WW VALUES (" + std::to_string(i) + ", '" + wide + "')";
     Exec(sql.c_str(), 1);
-    SKIP_IF_PENDING();
   }
   Exec("COMMIT", 1);
   DBresultHandle res = Exec("SELECT * FROM WW", 2);
-  SKIP_IF_PENDING();
   EXPECT_GT(RESP_Buffer().length(), 20000);
   ASSERT_EQ(DBresult_ntuples(*res), 120);
   EXPECT_EQ(DBresult_getvalue(*res, 119, 1), wide + std::string(10, ' '));  // stored padded
@@ -139,10 +121,7 @@ TEST_F(ExecTest, ResetReconnectsUnderTheSameId) {
 }
 
 TEST_F(ExecTest, DroppingTheDatabaseDisconnects) {
-  int ok = DBdropdb(*conn_);
-  if (conn_->message.find("Statement not available") != std::string::npos)
-    GTEST_SKIP() << "statement handler not built yet";
-  EXPECT_EQ(ok, 1) << conn_->message;
+  EXPECT_EQ(DBdropdb(*conn_), 1) << conn_->message;
   DBconnHandle again = DBconnect(std::string_view("TELVANA"));
   EXPECT_EQ(again->status, 1);
 }

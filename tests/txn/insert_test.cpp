@@ -9,17 +9,12 @@
 
 #include "engine/store/row_store.h"
 #include "tests/support/catalog_builder.h"
-#include "tests/support/store_snapshot.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
 
 using namespace txn_test;
 using namespace tamrin;
-using test_support::FreeChain;
-using test_support::IndexProblems;
-using test_support::SnapshotTable;
-using test_support::VisibleRows;
 
 Bytes Hex(const std::string& hex) {
   Bytes out;
@@ -39,6 +34,20 @@ Bytes Blanks(const std::string& text, size_t n) {
 constexpr const char* kAllTypes =
     "CREATE TABLE ALLTYPES (CC CHARACTER(8), SS SMALLINT, II INTEGER, FF FLOAT, DD DATE, TI TIME, "
     "TS TIMESTAMP, BB BINARY(4));";
+
+// The stored ALLTYPES row of 'abc', -2, 7, 2.5, 2003-07-12, 10:05:09,
+// 2003-07-12-10.05.09.000123 and the binary 01 02 03.
+Bytes AllTypesImage() {
+  Bytes image = Blanks("abc", 8);
+  image.resize(12, 0);  // alignment gap, zero-filled
+  for (const Bytes& part :
+       {ValueBytes<int16_t>(-2), Hex("0000"), ValueBytes<int32_t>(7), ValueBytes(2.5),
+        Hex("d307070c"), Hex("0a0509"), Hex("00"), Hex("d307070c0a0509007b000000"),
+        Hex("0300010203"
+            "00")})
+    image.insert(image.end(), part.begin(), part.end());
+  return image;
+}
 
 class InsertTest : public TxnTest {
  protected:
@@ -158,7 +167,7 @@ TEST_F(InsertTest, LiteralsThatDoNotFitAreRefused) {
         std::string("INSERT INTO ALLTYPES (") + c.attribute + ") VALUES (" + c.literal + ");";
     SCOPED_TRACE(sql);
     errors_->clear();
-    ExpectRefused(Parse(sql), "ALLTYPES", c.message);
+    ExpectRefused(ParsedRequest(sql), "ALLTYPES", c.message);
     EXPECT_EQ(errors_->text(), c.reported);
   }
 }
@@ -177,7 +186,7 @@ TEST_F(InsertTest, LeftOutAttributesGetTheirNullValues) {
 
   Run(1, "INSERT INTO KEYED (KY) VALUES ('a');");
   EXPECT_EQ(Stored("KEYED", "NU"), ValueBytes<int32_t>(-2147483647));
-  ExpectRefused(Parse("INSERT INTO KEYED (NU) VALUES (1);"), "KEYED",
+  ExpectRefused(ParsedRequest("INSERT INTO KEYED (NU) VALUES (1);"), "KEYED",
                 "(INSERT) No value given for 'NOT NULL'-attribute 'KY'");
 }
 
@@ -186,18 +195,10 @@ TEST_F(InsertTest, WithoutAttributeListValuesGoInAttributeOrder) {
   Run(1,
       "INSERT INTO ALLTYPES VALUES ('abc', -2, 7, 2.5, '2003-07-12', '10:05:09', "
       "'2003-07-12-10.05.09.000123', '$01$02$03');");
-  Bytes expected = Blanks("abc", 8);
-  expected.resize(12, 0);  // alignment gap, zero-filled
-  for (const Bytes& part :
-       {ValueBytes<int16_t>(-2), Hex("0000"), ValueBytes<int32_t>(7), ValueBytes(2.5),
-        Hex("d307070c"), Hex("0a0509"), Hex("00"), Hex("d307070c0a0509007b000000"),
-        Hex("0300010203"
-            "00")})
-    expected.insert(expected.end(), part.begin(), part.end());
-  EXPECT_EQ(StoredRow("ALLTYPES"), expected);
+  EXPECT_EQ(StoredRow("ALLTYPES"), AllTypesImage());
 
   // Too few values: the first attribute without one meets the end.
-  ExpectRefused(Parse("INSERT INTO ALLTYPES VALUES ('abc', 1);"), "ALLTYPES",
+  ExpectRefused(ParsedRequest("INSERT INTO ALLTYPES VALUES ('abc', 1);"), "ALLTYPES",
                 "(INSERT) Syntax error: illegal value");
 }
 
@@ -269,15 +270,7 @@ TEST_F(InsertTest, TypedRowsAreCopiedAndTextsPadded) {
   Run(1, "BEGIN;");
   for (uint8_t command : {'D', 'L'}) {
     ASSERT_EQ(Send(1, StdRow(command, "ALLTYPES", AllTypesValues())), kOk);
-    Bytes expected = Blanks("abc", 8);
-    expected.resize(12, 0);
-    for (const Bytes& part :
-         {ValueBytes<int16_t>(-2), Hex("0000"), ValueBytes<int32_t>(7), ValueBytes(2.5),
-          Hex("d307070c"), Hex("0a0509"), Hex("00"), Hex("d307070c0a0509007b000000"),
-          Hex("0300010203"
-              "00")})
-      expected.insert(expected.end(), part.begin(), part.end());
-    EXPECT_EQ(StoredRow("ALLTYPES"), expected) << command;
+    EXPECT_EQ(StoredRow("ALLTYPES"), AllTypesImage()) << command;
   }
   // The empty text is the zero byte alone, without padding; a full-size
   // binary value fills its n bytes.
@@ -343,7 +336,7 @@ TEST_F(InsertTest, UniqueKeysAreTestedExceptWhenLoading) {
   Run(1, "BEGIN;");
   Run(1, "INSERT INTO KEYED (KY, NU) VALUES ('a', 1);");
   // Trailing blanks are padding: 'a ' is the same key.
-  ExpectRefused(Parse("INSERT INTO KEYED (KY, NU) VALUES ('a ', 2);"), "KEYED",
+  ExpectRefused(ParsedRequest("INSERT INTO KEYED (KY, NU) VALUES ('a ', 2);"), "KEYED",
                 "(INSERT) Unique index violation");
   ExpectRefused(StdRow('D', "KEYED", {Typed('0', TextPayload("a")), Typed('2', ValueBytes(3))}),
                 "KEYED", "(INSERT STD) Unique index violation");
@@ -394,7 +387,7 @@ TEST_F(InsertTest, AtMost256TablesChangeInOneTransaction) {
   for (int i = 0; i < 256; ++i) Run(1, "INSERT INTO T" + std::to_string(i) + " VALUES (1);");
   Run(1, "INSERT INTO T0 VALUES (2);");  // a table already in the list
   std::string full = "(INSERT) Too many changed tables in transaction (DB_MAXTABLES 256)";
-  ExpectRefused(Parse("INSERT INTO KEYED (KY) VALUES ('a');"), "KEYED", full);
+  ExpectRefused(ParsedRequest("INSERT INTO KEYED (KY) VALUES ('a');"), "KEYED", full);
   // INSERT STD's refusal names INSERT too.
   ExpectRefused(StdRow('D', "ALLTYPES", AllTypesValues()), "ALLTYPES", full);
   // Loading needs no place in the list.

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/store/transactions.h"
+#include "tests/support/file_contents.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
@@ -28,10 +28,7 @@ class RedoLogTest : public TxnTest {
   }
   std::string DbDir() const { return EngineDir() + "/TELVANA"; }
   std::string LogPath() const { return DbDir() + "/redo.log"; }
-  std::vector<uint8_t> LogBytes() const {
-    std::ifstream in(LogPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::vector<uint8_t> LogBytes() const { return test_support::ReadBytes(LogPath()); }
   static void AddRecord(Bytes& log, const Bytes& request) {
     Bytes length = test_support::Le32(static_cast<int32_t>(request.size()));
     log.insert(log.end(), length.begin(), length.end());
@@ -49,7 +46,7 @@ class RedoLogTest : public TxnTest {
 TEST_F(RedoLogTest, ChangesOfSecureTablesReachTheLogAtEnd) {
   Bytes expected;
   Run(1, "BEGIN;");
-  Bytes insert = Parse("INSERT INTO SEC (KY, NAME) VALUES (1, 'Meier');");
+  Bytes insert = ParsedRequest("INSERT INTO SEC (KY, NAME) VALUES (1, 'Meier');");
   ASSERT_EQ(Send(1, insert), kOk);
   AddRecord(expected, insert);
   // Each record keeps the request as it came, however long.

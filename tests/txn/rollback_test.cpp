@@ -11,28 +11,15 @@
 #include <utility>
 
 #include "sqlfront/wire/values.h"
-#include "tests/support/store_snapshot.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
 
 using namespace txn_test;
 using namespace tamrin;
-using test_support::FreeChain;
-using test_support::IndexProblems;
-using test_support::SnapshotTable;
-using test_support::VisibleRows;
 
 // A row as the test expects it: key -> (number, small).
 using Model = std::map<std::string, std::pair<int32_t, int16_t>>;
-
-Bytes Count(int32_t n) {
-  Bytes out{'3'};
-  Bytes v = test_support::Le32(n);
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
-const Bytes kOneRow = Count(1);
 
 class RollbackTest : public TxnTest {
  protected:
@@ -144,7 +131,7 @@ class RollbackTest : public TxnTest {
     if (Pick(40) == 0) {
       // Now and then every row at once.
       Bytes response = Send(1, RequestBuilder('F').Text('a', "MIX").bytes());
-      EXPECT_EQ(response, Count(static_cast<int32_t>(model.size())));
+      EXPECT_EQ(response, CountAnswer(static_cast<int32_t>(model.size())));
       model.clear();
       return;
     }

@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "sqlfront/wire/values.h"
-#include "tests/support/store_snapshot.h"
 #include "tests/txn/txn_fixture.h"
 
 namespace {
 
 using namespace txn_test;
 using namespace tamrin;
-using test_support::FreeChain;
-using test_support::IndexProblems;
-using test_support::SnapshotTable;
-using test_support::VisibleRows;
-
-const Bytes kOneRow{'3', 1, 0, 0, 0};
 
 class TransactionTest : public TxnTest {
  protected:

@@ -1,7 +1,7 @@
 #pragma once
 // A started engine with connection 1 bound to TELVANA, statements sent as
-// SQL text (parsed into requests) or as hand-built requests, and access to
-// the catalog records behind them.
+// SQL text (parsed into requests) or as hand-built requests, access to the
+// catalog records behind them, and the pictures of their row stores.
 
 #include <gtest/gtest.h>
 
@@ -11,33 +11,32 @@
 
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
-#include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/store_snapshot.h"
 
 namespace txn_test {
 
 using test_support::Bytes;
 using test_support::ErrorMessage;
+using test_support::FreeChain;
+using test_support::IndexProblems;
 using test_support::Le16;
+using test_support::ParsedRequest;
 using test_support::RequestBuilder;
 using test_support::Send;
+using test_support::SnapshotTable;
+using test_support::VisibleRows;
 
 inline const Bytes kOk{'1'};
 
-// The request the parser makes of a statement (which ends in ';').
-inline Bytes Parse(const std::string& sql) {
-  DBquery_reset();
-  std::vector<char> text(sql.begin(), sql.end());
-  text.push_back('\0');
-  std::string message;
-  if (!SQL_Parse(text.data(), message)) {
-    ADD_FAILURE() << sql << ": " << message;
-    return {};
-  }
-  const GrowingBuffer& buffer = DBquery_buffer();
-  return Bytes(buffer.data(), buffer.data() + buffer.length());
+// The answer of a statement that counted n rows.
+inline Bytes CountAnswer(int32_t n) {
+  Bytes out{'3'};
+  Bytes v = test_support::Le32(n);
+  out.insert(out.end(), v.begin(), v.end());
+  return out;
 }
+inline const Bytes kOneRow = CountAnswer(1);
 
 // A typed value of a client-built request: type code, int16 size, bytes.
 inline Bytes Typed(uint8_t type, const Bytes& payload) {
@@ -67,9 +66,9 @@ class TxnTest : public test_support::EngineFixture {
   }
 
   Bytes Connect(int32_t id, const std::string& db = "TELVANA") {
-    return Send(id, RequestBuilder('1').Text('a', db).bytes());
+    return Send(id, test_support::ConnectRequest(db));
   }
-  Bytes Sql(int32_t id, const std::string& sql) { return Send(id, Parse(sql)); }
+  Bytes Sql(int32_t id, const std::string& sql) { return Send(id, ParsedRequest(sql)); }
   // A statement that must succeed with status '1'.
   void Run(int32_t id, const std::string& sql) {
     Bytes response = Sql(id, sql);

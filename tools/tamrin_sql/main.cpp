@@ -4,7 +4,6 @@
 // database and runs one statement per input line.
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 #include "client/db_messages.h"
 #include "common/memory.h"
 #include "engine/store/engine_start.h"
+#include "sqlfront/parser/lexer.h"
 #include "tools/tamrin_sql/sql_console.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   // The client sends database names upper-cased, as SQL names are: the
   // database the engine creates at start-up must be the one it connects to.
   std::string database = argv[2];
-  for (char& c : database) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : database) c = SqlToUpper(c);
 
   DB_InstallNewHandler();
   if (!Tamrin1_Init(argv[1], database.c_str())) {

@@ -1,5 +1,7 @@
 #include "tools/tamrin_sql/sql_console.h"
 
+#include <string>
+
 #include "client/db_exec_sql.h"
 #include "client/db_messages.h"
 #include "platform/console.h"
@@ -15,9 +17,9 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-}  // namespace
-
-bool SqlConsole_ReadLine(std::string& line) {
+// Reads one line from standard input without its line end; false at the
+// end of the input when nothing was read.
+bool ReadLine(std::string& line) {
   line.clear();
   bool read_any = false;
   for (;;) {
@@ -32,15 +34,18 @@ bool SqlConsole_ReadLine(std::string& line) {
   return true;
 }
 
-bool SqlConsole_IsQuit(const std::string& line) {
+// True for the line that ends the loop: "quit", blanks around it allowed.
+bool IsQuit(const std::string& line) {
   return Trimmed(line) == "quit";
 }
+
+}  // namespace
 
 void SqlConsole_Run(DBHANDLE& handle, bool prompt) {
   std::string line;
   for (;;) {
     if (prompt) host::ConsoleWrite("> ");
-    if (!SqlConsole_ReadLine(line) || SqlConsole_IsQuit(line)) return;
+    if (!ReadLine(line) || IsQuit(line)) return;
     // An empty line is no statement.
     if (Trimmed(line).empty()) continue;
     int count = 0;

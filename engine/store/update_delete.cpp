@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/handlers.h"
-#include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/row_values.h"
+#include "engine/store/statement_checks.h"
 #include "engine/store/transactions.h"
 #include "sqlfront/wire/response_writer.h"
 
@@ -33,28 +33,11 @@ struct Target {
 // the update list before any row is touched. Answers the statement's
 // message and returns false otherwise.
 bool OpenTarget(const char* statement, int32_t conn_id, RequestView req, Target& t) {
-  std::string id = std::to_string(conn_id);
-  t.conn = CONN_Find(conn_id);
-  if (!t.conn) {
-    RESP_Error(std::string(statement) + " Conn_Id " + id + " not found\n");
-    return false;
-  }
-  t.db = CONN_Database(*t.conn);
-  if (!t.db) {
-    RESP_Error(std::string(statement) + " No database selected for Conn_Id " + id + "\n");
-    return false;
-  }
-  if (t.conn->transaction_ts == kNoTimestamp) {
-    RESP_Error(std::string(statement) + " No transaction");
-    return false;
-  }
-  std::string detail;
+  t.conn = STMT_TransactionConnection(conn_id, statement, t.db);
+  if (!t.conn) return false;
   const char* name;
-  t.offset = REQ_ExpectName(1, req, name, detail);
-  if (t.offset < 0) {
-    RESP_ReaderError((std::string(statement) + " table-name is missing").c_str(), t.offset, detail);
-    return false;
-  }
+  t.offset = STMT_ReadName(1, req, std::string(statement) + " table-name is missing", name);
+  if (t.offset < 0) return false;
   t.table = DB_FindTable(*t.db, name);
   if (!t.table) {
     RESP_Error(std::string(statement) + " Table " + name + " does not exist in database " +
@@ -68,6 +51,11 @@ bool OpenTarget(const char* statement, int32_t conn_id, RequestView req, Target&
   }
   t.timestamp = t.conn->transaction_ts;
   return true;
+}
+
+// A zero-filled scratch image of one row of the store.
+std::vector<uint8_t> RowImage(const STORE& store) {
+  return std::vector<uint8_t>(static_cast<size_t>(store.row_size > 0 ? store.row_size : 0), 0);
 }
 
 // Acts on one chosen row; false stops the statement (its answer is written).
@@ -96,21 +84,12 @@ int32_t ForEachChosenRow(const char* statement, const char* cut_message, Target&
     }
   }
   const NODESTACK& nodes = expression.nodes;
-  const STORE& store = t.table->store;
   ValNode* restricting = nullptr;
-  if (nodes.size() > 1) {
-    restricting = Reduce_ResultIdxs(nodes);
-  } else if (nodes.size() == 1) {
-    if (nodes[0]->kind != NodeKind::RowSet) {
-      RESP_Error("(WHERE) Illegal expression result");
-      return -1;
-    }
-    restricting = nodes[0];
-  }
+  if (!WHERE_Restricting(nodes, restricting)) return -1;
   std::vector<int32_t> positions{0};
   EvalContext context{&tables, t.timestamp, &candidates, restricting, &positions};
   RowList& list = context.ListInUse(0);
-  ExpandList(list, store, t.timestamp);
+  ExpandList(list, t.table->store, t.timestamp);
 
   // A row listed twice (IN (1, 1)) is changed or deleted once.
   RowMembership done;
@@ -172,20 +151,28 @@ void DeleteRow(TABLEREC& table, int32_t row, int32_t timestamp) {
   ORDERED_RemoveRow(table, row);
 }
 
-int Answer(const Target& t, int32_t count, const uint8_t* request, int32_t length) {
+// Answers the number of rows acted on (nothing more after an error
+// response, count -1); a secure table's statement joins the redo buffer.
+int Answer(const Target& t, int32_t count, RequestView req) {
+  if (count < 0) return 0;
   RESP_Count(count);
-  if (t.table->secure == '1') REDO_Append(*t.conn, request, length);
+  if (t.table->secure == '1') REDO_Append(*t.conn, req.bytes, req.length);
   return 1;
+}
+
+// UPDATE and UPDATE STD: every chosen row takes the new values from `write`.
+int ChangeChosenRows(const char* statement, Target& t, RequestView req, int offset, Token current,
+                     const std::function<void(uint8_t*)>& write) {
+  int32_t count = ForEachChosenRow(
+      statement, "(UPDATA) Subselect with too many results", t, req, offset, current,
+      [&](int32_t row) { return ChangeRow(statement, *t.table, row, t.timestamp, write); });
+  return Answer(t, count, req);
 }
 
 // The token after the values: the WHERE clause or the end of the request.
 int ReadClauseStart(const char* statement, RequestView req, int offset, Token& current) {
-  std::string detail;
-  int next = REQ_GetToken(offset, req, current, detail);
-  if (next < 0) {
-    RESP_ReaderError(statement, next, detail);
-    return -1;
-  }
+  int next = STMT_ReadToken(offset, req, statement, current);
+  if (next < 0) return -1;
   if (current != DBTK_WHERE && current != DBTK_END) {
     RESP_ErrorDetail(statement, std::string("Syntax error: WHERE expected (found ") +
                                     REQ_TokenName(current) + ")");
@@ -205,8 +192,7 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
 
   // The assignments, converted once into a scratch image; each changed row
   // takes the assigned attributes' bytes from it.
-  std::vector<uint8_t> values(
-      static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::vector<uint8_t> values = RowImage(table.store);
   std::vector<const ATTRIBREC*> assigned;
   std::string detail;
   Token current;
@@ -236,7 +222,7 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     offset = REQ_GetToken(offset, req, current, detail);
   }
   if (offset < 0) {
-    RESP_ReaderError(kStatement, offset, detail);
+    STMT_ReaderError(kStatement, offset, detail);
     return 0;
   }
   if (assigned.empty() || (current != DBTK_WHERE && current != DBTK_END)) {
@@ -247,11 +233,7 @@ int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
     for (const ATTRIBREC* a : assigned)
       std::memcpy(image + a->offset, values.data() + a->offset, static_cast<size_t>(a->size));
   };
-  int32_t count = ForEachChosenRow(
-      kStatement, "(UPDATA) Subselect with too many results", t, req, offset, current,
-      [&](int32_t row) { return ChangeRow(kStatement, table, row, t.timestamp, write); });
-  if (count < 0) return 0;
-  return Answer(t, count, request, length);
+  return ChangeChosenRows(kStatement, t, req, offset, current, write);
 }
 
 int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
@@ -262,8 +244,7 @@ int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   TABLEREC& table = *t.table;
 
   // The whole new row, read as INSERT STD reads its values.
-  std::vector<uint8_t> image(
-      static_cast<size_t>(table.store.row_size > 0 ? table.store.row_size : 0), 0);
+  std::vector<uint8_t> image = RowImage(table.store);
   std::string message;
   int offset = t.offset;
   table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
@@ -283,11 +264,7 @@ int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   offset = ReadClauseStart(kStatement, req, offset, current);
   if (offset < 0) return 0;
   auto write = [&](uint8_t* target) { std::memcpy(target, image.data(), image.size()); };
-  int32_t count = ForEachChosenRow(
-      kStatement, "(UPDATA) Subselect with too many results", t, req, offset, current,
-      [&](int32_t row) { return ChangeRow(kStatement, table, row, t.timestamp, write); });
-  if (count < 0) return 0;
-  return Answer(t, count, request, length);
+  return ChangeChosenRows(kStatement, t, req, offset, current, write);
 }
 
 int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
@@ -303,8 +280,7 @@ int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
                                      DeleteRow(*t.table, row, t.timestamp);
                                      return true;
                                    });
-  if (count < 0) return 0;
-  return Answer(t, count, request, length);
+  return Answer(t, count, req);
 }
 
 int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
@@ -312,13 +288,8 @@ int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   RequestView req{request, length};
   Target t;
   if (!OpenTarget(kStatement, conn_id, req, t)) return 0;
-  std::string detail;
   Token ignored;
-  int offset = REQ_GetToken(t.offset, req, ignored, detail);
-  if (offset < 0) {
-    RESP_ReaderError(kStatement, offset, detail);
-    return 0;
-  }
+  if (STMT_ReadToken(t.offset, req, kStatement, ignored) < 0) return 0;
   TABLEREC& table = *t.table;
   RowList rows;
   rows.Add(kAllRows);
@@ -333,7 +304,7 @@ int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   table.attributes.ForEach([](int32_t, const std::string&, ATTRIBREC& a) {
     if (a.index_count > 0 && a.ordered_index) IDXSORT_Empty(*a.ordered_index);
   });
-  return Answer(t, rows.count(), request, length);
+  return Answer(t, rows.count(), req);
 }
 
 }  // namespace tamrin
