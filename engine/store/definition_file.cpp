@@ -61,7 +61,8 @@ void AppendTable(std::string& text, const TABLEREC& table) {
 bool EnsureDirectory(const std::string& path) {
   if (!host::IsDirectory(path)) host::MakeDirectory(path);
   if (host::IsDirectory(path)) return true;
-  DB_Error("(TAMRIN) Database-directory '%s' could not be created!\n", path.c_str());
+  DB_Error("(TAMRIN) Database-directory '%s' could not be created!\n",
+           ENGINE_ShownPath(path).c_str());
   return false;
 }
 
@@ -82,7 +83,7 @@ int DB_WriteDefinition(const DBREC& db) {
   // Written beside the old file and renamed over it: a write that fails
   // leaves the previous definition whole and is reported, not ignored.
   if (!host::ReplaceFileAtomically(path, text.data(), text.size())) {
-    DB_Error("(TAMRIN) Database-file '%s' could not be created!\n", path.c_str());
+    DB_Error("(TAMRIN) Database-file '%s' could not be created!\n", ENGINE_ShownPath(path).c_str());
     return 0;
   }
   return 1;

@@ -114,7 +114,7 @@ bool IsRedoRecordCommand(uint8_t command) {
 
 [[noreturn]] void ReplayFailed(const std::string& path) {
   DB_Error("(TAMRIN1) Redo-log '%s' cannot be executed!\n  (delete it to continue)\n",
-           path.c_str());
+           ENGINE_ShownPath(path).c_str());
   // Nothing is saved: the redo log stays as it is for the next start.
   host::ImmediateExit(1);
 }

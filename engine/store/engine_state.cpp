@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/query/cursors.h"
+#include "platform/console.h"
 #include "platform/process.h"
 
 namespace tamrin {
@@ -138,6 +139,10 @@ std::string DB_Directory(std::string_view db_name) {
   path += '/';
   path += db_name;
   return path;
+}
+
+std::string ENGINE_ShownPath(const std::string& path) {
+  return host::ConsoleHostText(path);
 }
 
 void ENGINE_ResetForTests() {

@@ -89,6 +89,9 @@ bool CONN_InTransaction(const CONNREC& conn);
 // Engine directory and database directory paths ("/" separated host paths).
 std::string ENGINE_Directory();
 std::string DB_Directory(std::string_view db_name);
+// A host path as a message shows it: engine messages are in the console's
+// code page, host paths are not.
+std::string ENGINE_ShownPath(const std::string& path);
 
 // Tests only: forgets every database and connection and returns the engine
 // to its state before start-up (replay mode on, saving not started).

@@ -24,7 +24,8 @@ constexpr const char* kRedoFileName = "/redo.log";
 bool AppendToLog(const std::string& path, const REDOBUFFER& redo) {
   host::File file = host::OpenFile(path, "ab");
   if (!file) {
-    DB_Error("(TAMRIN) Warning: Redo-log-file '%s' could not be opened!\n", path.c_str());
+    DB_Error("(TAMRIN) Warning: Redo-log-file '%s' could not be opened!\n",
+             ENGINE_ShownPath(path).c_str());
     return false;
   }
   size_t n = static_cast<size_t>(redo.used);
@@ -32,7 +33,7 @@ bool AppendToLog(const std::string& path, const REDOBUFFER& redo) {
   // Bytes still buffered are written at the close; a failing close loses them.
   bool closed = std::fclose(file.release()) == 0;
   if (!written || !closed) {
-    DB_Error("(TAMRIN) Error writing redo-log-file '%s'!\n", path.c_str());
+    DB_Error("(TAMRIN) Error writing redo-log-file '%s'!\n", ENGINE_ShownPath(path).c_str());
     return false;
   }
   return true;
@@ -71,7 +72,7 @@ void REDO_Write(CONNREC& conn) {
   }
   if (!conn.redo_path.empty()) ok = AppendToLog(conn.redo_path, conn.redo);
   if (!ok) {
-    DB_Error("(TAMRIN) Redo-log-file '%s' is corrupted!\n", path.c_str());
+    DB_Error("(TAMRIN) Redo-log-file '%s' is corrupted!\n", ENGINE_ShownPath(path).c_str());
     DB_Error("         Save data and restart database!\n");
   }
   // The commit stands either way; the records are gone with the buffer.
@@ -94,7 +95,7 @@ std::optional<RedoLog> REDO_Read(const DBREC& db) {
   }
   if (!ok) {
     // An empty log is a failed read too: it is left in place.
-    DB_Error("(TAMRIN) Error reading redo-log-file '%s'!\n", log.path.c_str());
+    DB_Error("(TAMRIN) Error reading redo-log-file '%s'!\n", ENGINE_ShownPath(log.path).c_str());
     return std::nullopt;
   }
   return log;
@@ -110,7 +111,7 @@ int REDO_Delete(const std::string& path, const DBREC& db) {
   if (!host::IsRegularFile(target) && !host::IsDirectory(target)) return 1;
   std::string error;
   if (host::RemoveFile(target, &error)) return 1;
-  DB_Error("(TAMRIN) Error deleting redo-log-file '%s'!\n", target.c_str());
+  DB_Error("(TAMRIN) Error deleting redo-log-file '%s'!\n", ENGINE_ShownPath(target).c_str());
   DB_Error("(TAMRIN): %s\n", error.c_str());
   return 0;
 }

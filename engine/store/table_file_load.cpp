@@ -100,7 +100,7 @@ class IndexFileLoader {
     if (!in.Int(n)) return Warn("unexpected end of file (row-size missing)");
     if (static_cast<size_t>(n) != file_rows_.size() || n < 0) {
       DB_Error("(TAMRIN) Warning: Index-file '%s' lists %d rows, the data-file holds %d!\n",
-               path_.c_str(), n, static_cast<int32_t>(file_rows_.size()));
+               ENGINE_ShownPath(path_).c_str(), n, static_cast<int32_t>(file_rows_.size()));
       return false;
     }
     bool ok = true;
@@ -113,7 +113,7 @@ class IndexFileLoader {
  private:
   // "(TAMRIN) Warning: Index-file '<path>' <what>!"
   bool Warn(const char* what) {
-    DB_Error("(TAMRIN) Warning: Index-file '%s' %s!\n", path_.c_str(), what);
+    DB_Error("(TAMRIN) Warning: Index-file '%s' %s!\n", ENGINE_ShownPath(path_).c_str(), what);
     return false;
   }
 
@@ -122,8 +122,8 @@ class IndexFileLoader {
     int32_t name_size = 0;
     if (!in.Int(name_size)) return Warn("unexpected end of file (name-size missing)");
     if (name_size < 0 || name_size >= kNameSizeLimit) {
-      DB_Error("(TAMRIN) Warning: Index-file '%s' invalid name-size (%d)!\n", path_.c_str(),
-               name_size);
+      DB_Error("(TAMRIN) Warning: Index-file '%s' invalid name-size (%d)!\n",
+               ENGINE_ShownPath(path_).c_str(), name_size);
       return false;
     }
     const uint8_t* head = in.Bytes(static_cast<size_t>(name_size));
@@ -132,19 +132,19 @@ class IndexFileLoader {
       const char* found = reinterpret_cast<const char*>(head);
       std::string shown(found, strnlen(found, static_cast<size_t>(name_size)));
       DB_Error("(TAMRIN) Warning: Index-file '%s' index for attrib '%s' expected (found '%s')!\n",
-               path_.c_str(), a.name.c_str(), shown.c_str());
+               ENGINE_ShownPath(path_).c_str(), a.name.c_str(), shown.c_str());
       return false;
     }
     const uint8_t* numbers = in.Bytes(file_rows_.size() * 4);
     if (!numbers) {
       DB_Error("(TAMRIN) Warning: Index-file '%s' unexpected end of file reading index '%s'!\n",
-               path_.c_str(), a.name.c_str());
+               ENGINE_ShownPath(path_).c_str(), a.name.c_str());
       return false;
     }
     std::vector<int32_t> rows;
     if (!RowsInOrder(a, numbers, rows) || !IDXSORT_Load(*a.ordered_index, rows)) {
       DB_Error("(TAMRIN) Warning: Index-file '%s' index '%s' does not match the data-file!\n",
-               path_.c_str(), a.name.c_str());
+               ENGINE_ShownPath(path_).c_str(), a.name.c_str());
       return false;
     }
     return true;
@@ -193,7 +193,8 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   std::optional<std::vector<uint8_t>> bytes;
   if (host::IsRegularFile(path)) bytes = host::ReadWholeFile(path);
   if (!bytes) {
-    DB_Error("(TAMRIN) Warning: Data-file '%s' could not be opened!\n", path.c_str());
+    DB_Error("(TAMRIN) Warning: Data-file '%s' could not be opened!\n",
+             ENGINE_ShownPath(path).c_str());
     // Only a missing file means an empty table. A file that is there but
     // cannot be read would otherwise be replaced by the empty table at the
     // next save.
@@ -208,12 +209,12 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   if (header) {
     if (b.size() < 6) {
       DB_Error("(TAMRIN) Warning: Data-file '%s' unexpected end of file (row-size missing)!\n",
-               path.c_str());
+               ENGINE_ShownPath(path).c_str());
       return 0;
     }
     if (LoadInt32(b.data() + 2) != row_size) {
       DB_Error("(TAMRIN) Warning: Data-file '%s' different row size for table '%s'!\n",
-               path.c_str(), table.name.c_str());
+               ENGINE_ShownPath(path).c_str(), table.name.c_str());
       return 0;
     }
     start = 6;
@@ -222,8 +223,8 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   // A short last row (a partly written file) is dropped.
   const size_t count = row_size > 0 ? (b.size() - start) / static_cast<size_t>(row_size) : 0;
   if (count > kMaxRows) {
-    DB_Error("(TAMRIN) Warning: Data-file '%s' too many rows for table '%s'!\n", path.c_str(),
-             table.name.c_str());
+    DB_Error("(TAMRIN) Warning: Data-file '%s' too many rows for table '%s'!\n",
+             ENGINE_ShownPath(path).c_str(), table.name.c_str());
     return 0;
   }
   auto row_bytes = [&](size_t i) { return b.data() + start + i * static_cast<size_t>(row_size); };
@@ -232,7 +233,7 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   for (size_t i = 0; i < count; ++i) {
     if (const ATTRIBREC* bad = InvalidValue(table, row_bytes(i))) {
       DB_Error("(TAMRIN) Warning: Data-file '%s' invalid value of attribute '%s' in row %d!\n",
-               path.c_str(), bad->name.c_str(), static_cast<int32_t>(i));
+               ENGINE_ShownPath(path).c_str(), bad->name.c_str(), static_cast<int32_t>(i));
       return 0;
     }
   }

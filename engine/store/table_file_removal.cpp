@@ -10,7 +10,7 @@ namespace tamrin {
 int DB_DeleteFile(const std::string& path) {
   std::string reason;
   if (host::RemoveFile(path, &reason)) return 1;
-  DB_Error("(TAMRIN) Error deleting file '%s'!\n", path.c_str());
+  DB_Error("(TAMRIN) Error deleting file '%s'!\n", ENGINE_ShownPath(path).c_str());
   DB_Error("(TAMRIN): %s\n", reason.c_str());
   return 0;
 }

@@ -144,7 +144,8 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   STORE& store = table.store;
   ReplacementFile data(TABLE_DataPath(db.name, table.name));
   if (!data.Open()) {
-    DB_Error("(TAMRIN) Data-file '%s' could not be created!\n", data.target().c_str());
+    DB_Error("(TAMRIN) Data-file '%s' could not be created!\n",
+             ENGINE_ShownPath(data.target()).c_str());
     return 0;
   }
   data.Write(kFileHeader, 2);
@@ -169,7 +170,8 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   ReplacementFile index(index_path);
   bool index_ok = index.Open();
   if (!index_ok)
-    DB_Error("(TAMRIN) Index-file '%s' could not be created!\n", index_path.c_str());
+    DB_Error("(TAMRIN) Index-file '%s' could not be created!\n",
+             ENGINE_ShownPath(index_path).c_str());
   else
     index_ok = WriteIndexFile(index, table, written);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/support/program_runner.h"
@@ -34,6 +35,19 @@ TEST(ShownPaths, AHostPathBeyondAsciiIsShownAsTheHostSpellsIt) {
     EXPECT_TRUE(r.out.ends_with(saved)) << c.lang << "\n" << r.out;
     ExpectNormalEnd(r);
   }
+}
+
+TEST(ShownPaths, TheEngineShowsItsPathsAsTheHostSpellsThem) {
+  // The engine directory cannot be made below a plain file, so the schema
+  // cannot be written and the engine names the directory it tried.
+  Sandbox box;
+  const std::string blocker = box.dir() + "/Müller €";
+  std::ofstream(blocker) << "not a directory";
+  ProgramResult r = box.Run("q\n", {{"LANG", "de_DE.UTF-8"}, {"TAMRIN_PATH", blocker}});
+  const std::string shown =
+      "(TAMRIN) Database-directory '" + box.dir() + "/Müller ?/.dat' could not be created!\n";
+  EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_status, 1);
 }
 
 }  // namespace
