@@ -13,15 +13,18 @@
 #include "engine/query/result_response.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
+#include "engine/store/statement_checks.h"
 #include "sqlfront/wire/response_writer.h"
 
 namespace tamrin {
 
+namespace {
+
+// Inside a transaction a query sees the transaction's timestamp; outside one
+// the database timestamp plus one, so it sees an open transaction's changes.
 int32_t READ_Timestamp(const CONNREC& conn, const DBREC& db) {
   return conn.transaction_ts != kNoTimestamp ? conn.transaction_ts : db.timestamp + 1;
 }
-
-namespace {
 
 // One result column and where its values come from.
 struct Column {
@@ -180,13 +183,7 @@ class SelectRun {
   }
 
   // Moves to the next row combination; false after the last one.
-  bool Advance() {
-    for (int32_t p = 0; p < FromCount(); ++p) {
-      if (++positions_[static_cast<size_t>(p)] < counts_[static_cast<size_t>(p)]) return true;
-      positions_[static_cast<size_t>(p)] = 0;
-    }
-    return false;
-  }
+  bool Advance() { return WHERE_NextCombination(positions_, counts_); }
 
   // The row limit and the result size limit end the walk with a cut result.
   bool LimitReached() const {
@@ -349,14 +346,9 @@ class SelectRun {
 
   bool RowSetWalk() {
     if (!DefineColumns(false)) return false;
+    // The walk runs only for an expression of at most one node.
     ValNode* restricting = nullptr;
-    if (expression_.size() == 1) {
-      restricting = expression_[0];
-      if (restricting->kind != NodeKind::RowSet) {
-        RESP_Error("(WHERE) Illegal expression result");
-        return false;
-      }
-    }
+    if (!WHERE_Restricting(expression_, restricting)) return false;
     context_ =
         EvalContext{scope_.tables, scope_.timestamp, scope_.candidates, restricting, &positions_};
     bool only_count = select_.OnlyCount();
@@ -468,16 +460,9 @@ int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32
 }
 
 int SELECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
-  CONNREC* conn = CONN_Find(conn_id);
-  if (!conn) {
-    RESP_Error("(SELECT) Conn_Id " + std::to_string(conn_id) + " not found\n");
-    return 0;
-  }
-  DBREC* db = CONN_Database(*conn);
-  if (!db) {
-    RESP_Error("(SELECT) No database selected for Conn_Id " + std::to_string(conn_id) + "\n");
-    return 0;
-  }
+  DBREC* db = nullptr;
+  CONNREC* conn = STMT_BoundConnection(conn_id, "(SELECT)", db);
+  if (!conn) return 0;
   RESDATA result;
   RESDATA_Init(result);
   Token current;

@@ -48,6 +48,10 @@ ValNode* Reduce_ResultIdxs(const NODESTACK& expression);
 // response when the expression is a lone node that is no row set.
 bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting);
 
+// Moves to the next combination of rows of the FROM entries, the first entry
+// varying fastest; false (all positions back at 0) after the last one.
+bool WHERE_NextCombination(std::vector<int32_t>& positions, const std::vector<int32_t>& counts);
+
 // The inputs of one per-row evaluation.
 struct EvalContext {
   const std::vector<TABLEREC*>* tables = nullptr;
@@ -75,10 +79,6 @@ int Eval_ValExpr(const NODESTACK& expression, bool& error, const EvalContext& co
 // after an error response.
 int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32_t timestamp,
                DBREC& db, RESDATA& result);
-
-// The timestamp a statement of the connection reads at: the transaction's
-// inside one, else the database timestamp plus one.
-int32_t READ_Timestamp(const CONNREC& conn, const DBREC& db);
 
 // Counts the rows a condition against subselect values appends and stops
 // it after 1,000,001 of them (setting the statement's cut flag). A

@@ -11,6 +11,14 @@
 
 namespace tamrin {
 
+bool WHERE_NextCombination(std::vector<int32_t>& positions, const std::vector<int32_t>& counts) {
+  for (size_t p = 0; p < counts.size(); ++p) {
+    if (++positions[p] < counts[p]) return true;
+    positions[p] = 0;
+  }
+  return false;
+}
+
 namespace {
 
 // Appends rows to a filter's output, counting them for a condition against
@@ -167,12 +175,7 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
         RESP_Error("(SELECT) Error in evaluation of WHERE-expression");
         return -1;
       }
-      int32_t p = 0;
-      for (; p < from_count; ++p) {
-        if (++positions[static_cast<size_t>(p)] < counts[static_cast<size_t>(p)]) break;
-        positions[static_cast<size_t>(p)] = 0;
-      }
-      if (p == from_count) return 0;
+      if (!WHERE_NextCombination(positions, counts)) return 0;
     }
   }
   // A row set alone restricts the entries it flags.

@@ -143,6 +143,8 @@ int UNIQUE_AddRow(STORE& store, int32_t row);
 // Every unique index gets the next hash size and is filled anew with the rows
 // visible at the timestamp.
 void UNIQUE_Grow(STORE& store, int32_t timestamp);
+// Empties every unique index of the store (its hash and its key map together).
+void UNIQUE_Clear(STORE& store);
 // A row missing from an index is an internal fault that ends the process.
 void UNIQUE_RemoveRow(STORE& store, int32_t row);
 // 0 when some unique index holds another row with equal key bytes.

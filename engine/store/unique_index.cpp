@@ -204,6 +204,13 @@ int UNIQUE_AddRow(STORE& store, int32_t row) {
   return ok;
 }
 
+void UNIQUE_Clear(STORE& store) {
+  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+    IDXHASH_Clear(index.hash);
+    index.by_key.clear();
+  });
+}
+
 void UNIQUE_Grow(STORE& store, int32_t timestamp) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     int32_t size =

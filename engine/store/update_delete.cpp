@@ -295,12 +295,8 @@ int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   rows.Add(kAllRows);
   ExpandList(rows, table.store, t.timestamp);
   for (int32_t row : rows.items) STORE_SetDeleteTimestamp(table.store, row, t.timestamp);
-  // Every row of the indexes is deleted now. The key map of a unique index
-  // is emptied with its hash, so that the two stay in step.
-  table.store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
-    IDXHASH_Clear(index.hash);
-    index.by_key.clear();
-  });
+  // Every row of the indexes is deleted now.
+  UNIQUE_Clear(table.store);
   table.attributes.ForEach([](int32_t, const std::string&, ATTRIBREC& a) {
     if (a.index_count > 0 && a.ordered_index) IDXSORT_Empty(*a.ordered_index);
   });
