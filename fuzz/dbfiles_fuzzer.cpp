@@ -29,6 +29,7 @@
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/wire/request_buffer.h"
 #include "sqlfront/wire/response_writer.h"
+#include "tests/support/store_snapshot.h"
 
 namespace {
 
@@ -83,12 +84,7 @@ TABLEREC& Table() {
 }
 
 std::vector<int32_t> VisibleRows(const STORE& store) {
-  std::vector<int32_t> rows;
-  int32_t scan = STORE_Rewind(store);
-  for (int32_t r = STORE_NextRow(store, scan, kNoTimestamp); r != -1;
-       r = STORE_NextRow(store, scan, kNoTimestamp))
-    rows.push_back(r);
-  return rows;
+  return test_support::VisibleRows(store, kNoTimestamp);
 }
 
 // Every ordered index holds each visible row once, in order of its value.
