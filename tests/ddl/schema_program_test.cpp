@@ -13,9 +13,9 @@ namespace {
 using test_support::ProgramResult;
 using test_support::Sandbox;
 
-TEST(SchemaProgram, AFreshStartWritesTheDefinitionAndShowsTheTable) {
+TEST(SchemaProgram, AFreshStartWritesTheDefinitionAndShowsTheTableAndItsIndexes) {
   Sandbox box;
-  ProgramResult r = box.Run("g\nSHOW TABLE TELNR\n\nq\n");
+  ProgramResult r = box.Run("g\nSHOW TABLE TELNR\nSHOW INDICES ON TABLE TELNR\n\nq\n");
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(test_support::ReadFileText(box.tamrin() + "/.dat/TELVANA.def"),
@@ -28,6 +28,10 @@ TEST(SchemaProgram, AFreshStartWritesTheDefinitionAndShowsTheTable) {
                        "HANDY, CHARACTER, 25, No\n"
                        "EMAIL, CHARACTER, 80, No\n"
                        "COMMENT, CHARACTER, 80, No\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Indices, Unique\nXTELNR01, Yes\nXTELNR02, Yes\n"
+                       "sql-command successfully evaluated 2 items\n"),
             std::string::npos)
       << r.out;
 }
