@@ -5,7 +5,7 @@
 #include "app/console_input.h"
 #include "client/db_api.h"
 #include "platform/console.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/startup_load.h"
 #include "app/startup_schema.h"
 #include "common/memory.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "platform/console.h"
 
 int main() {

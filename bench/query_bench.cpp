@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "sqlfront/transport/transport.h"
 

@@ -3,7 +3,7 @@
 // microseconds with a sequence that advances on every call within the same
 // second, so its timestamps never repeat.
 
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 void DATE_Today(DBDATE& date);
 void TIME_Now(DBTIME& time);

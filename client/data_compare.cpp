@@ -14,7 +14,7 @@
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
 #include "platform/text_format.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 // Room for the longest text the ToString members can write (out-of-range
 // field values included) and its terminator.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 // Process-wide calendar state of the client library.
 struct ClientCalendar {

@@ -5,7 +5,7 @@
 #include "client/db_classify.h"
 #include "client/db_messages.h"
 #include "client/db_slot.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/error_reporter.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

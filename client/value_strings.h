@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 inline constexpr int kValueStringLimit = 10000;
 

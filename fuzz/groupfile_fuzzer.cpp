@@ -11,7 +11,7 @@
 #include "client/db_client_state.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "platform/files.h"
 #include "tables/group_file.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/transport/transport.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 #include "tables/table_record.h"
 
 struct PASSWDREC {

@@ -11,8 +11,8 @@
 #include "client/date_text.h"
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
-#include "sqlfront/wire/values.h"
+#include "engine/engine.h"
+#include "wire/values.h"
 #include "tables/descriptor_text.h"
 
 namespace {

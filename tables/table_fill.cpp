@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 namespace {
 

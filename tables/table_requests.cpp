@@ -4,7 +4,7 @@
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
 #include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 #include "tables/full_read.h"
 #include "tables/random_id.h"
 #include "tables/table_transaction.h"

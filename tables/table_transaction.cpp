@@ -1,7 +1,7 @@
 #include "tables/table_transaction.h"
 
 #include "client/db_transactions.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 
 void TABLE_Begin(DBCONNSLOT& slot) {
   if (!dbbegin(slot)) tamrin::DB_EmergencyExit(1);

@@ -18,7 +18,7 @@
 #include "bench/phonebook/directory_generator.h"
 #include "client/db_transactions.h"
 #include "client/text_tools.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "tables/telnr_module.h"
 
 namespace {

@@ -1,22 +1,15 @@
 // DECLARE, FETCH, CLOSE and MAX.
-#include "engine/query/cursors.h"
-
 #include <string>
 
-#include "engine/handlers.h"
+#include "engine/query/query_handlers.h"
 #include "engine/query/result_response.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/request_readers.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/request_readers.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
-
-void CURSOR_CloseAll(CONNREC& conn) {
-  for (CURSOR& cursor : conn.cursors) cursor.name.clear();
-  conn.open_cursor_count = 0;
-}
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/query/compare.h"
-#include "engine/query/text_convert.h"
+#include "engine/store/compare.h"
+#include "engine/store/text_convert.h"
 #include "engine/query/where.h"
 #include "engine/query/where_values.h"
 

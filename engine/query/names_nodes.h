@@ -13,8 +13,8 @@
 #include "engine/query/row_sets.h"
 #include "engine/store/catalog.h"
 #include "engine/store/ptrlist.h"
-#include "sqlfront/wire/resdata.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/resdata.h"
+#include "wire/tokens.h"
 
 namespace tamrin {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/query/compare.h"
-#include "sqlfront/wire/values.h"
+#include "engine/store/compare.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

@@ -5,7 +5,7 @@
 // stable), by faster means wherever that provably holds.
 
 #include "engine/query/select_decode.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 

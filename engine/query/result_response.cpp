@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "sqlfront/wire/response_writer.h"
-#include "sqlfront/wire/values.h"
+#include "wire/response_writer.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

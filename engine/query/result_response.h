@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 

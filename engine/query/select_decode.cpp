@@ -5,7 +5,7 @@
 
 #include "engine/store/engine_state.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

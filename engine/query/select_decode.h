@@ -7,8 +7,8 @@
 
 #include "engine/query/names_nodes.h"
 #include "engine/store/catalog.h"
-#include "sqlfront/wire/request_readers.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/request_readers.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 

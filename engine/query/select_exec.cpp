@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/handlers.h"
-#include "engine/query/compare.h"
+#include "engine/query/query_handlers.h"
+#include "engine/store/compare.h"
 #include "engine/query/result_order.h"
 #include "engine/query/result_response.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

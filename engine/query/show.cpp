@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/handlers.h"
+#include "engine/query/query_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/request_readers.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/request_readers.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

@@ -9,8 +9,8 @@
 
 #include "engine/query/names_nodes.h"
 #include "engine/store/engine_state.h"
-#include "sqlfront/wire/request_readers.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/request_readers.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 

@@ -10,7 +10,7 @@
 #include "engine/query/where.h"
 #include "engine/query/where_values.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

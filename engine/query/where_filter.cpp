@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/query/compare.h"
+#include "engine/store/compare.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

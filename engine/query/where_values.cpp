@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/query/text_convert.h"
-#include "sqlfront/wire/response_writer.h"
+#include "engine/store/text_convert.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

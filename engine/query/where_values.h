@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/store/catalog.h"
-#include "sqlfront/wire/resdata.h"
-#include "sqlfront/wire/values.h"
+#include "wire/resdata.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

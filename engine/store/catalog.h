@@ -10,7 +10,7 @@
 #include "engine/store/idxarray.h"
 #include "engine/store/ptrlist.h"
 #include "engine/store/row_store.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 namespace tamrin {
 

@@ -2,13 +2,13 @@
 // and STOP DATABASE.
 #include <string>
 
-#include "engine/handlers.h"
-#include "engine/store/engine_start.h"
+#include "engine/store/store_handlers.h"
+#include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/statement_checks.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

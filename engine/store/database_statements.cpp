@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "common/error_reporter.h"
-#include "engine/handlers.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/statement_checks.h"
 #include "engine/store/table_file_removal.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
 #include "platform/files.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

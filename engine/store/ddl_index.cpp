@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/handlers.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

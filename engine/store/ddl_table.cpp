@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/handlers.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
 #include "engine/store/table_file_removal.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

@@ -3,7 +3,6 @@
 #include <new>
 #include <utility>
 
-#include "engine/query/cursors.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -77,6 +76,11 @@ CONNREC& CONN_Open(int32_t conn_id, int32_t database) {
   CONNREC& ref = *conn;
   Engine().connections.push_back(std::move(conn));
   return ref;
+}
+
+void CURSOR_CloseAll(CONNREC& conn) {
+  for (CURSOR& cursor : conn.cursors) cursor.name.clear();
+  conn.open_cursor_count = 0;
 }
 
 void CONN_Bind(CONNREC& conn, int32_t database) {

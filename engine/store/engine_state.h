@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/store/catalog.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 
@@ -65,6 +65,10 @@ DBREC* CONN_Database(const CONNREC& conn);
 DBREC* DB_Find(std::string_view name, int32_t* position = nullptr);
 // A table of a database by name, or null.
 TABLEREC* DB_FindTable(const DBREC& db, std::string_view name, int32_t* position = nullptr);
+
+// Frees every cursor slot of the connection (END, ABORT and a new binding):
+// every name emptied, open cursor count 0. The slots keep their result memory.
+void CURSOR_CloseAll(CONNREC& conn);
 
 // Fills a new connection record (the table must have room) and counts it.
 CONNREC& CONN_Open(int32_t conn_id, int32_t database);

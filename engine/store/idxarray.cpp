@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 
 namespace tamrin {
 

@@ -4,7 +4,7 @@
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
 #include "engine/store/transactions.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

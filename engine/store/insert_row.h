@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/store/engine_state.h"
-#include "sqlfront/wire/request_readers.h"
+#include "wire/request_readers.h"
 
 namespace tamrin {
 

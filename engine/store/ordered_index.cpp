@@ -5,7 +5,7 @@
 // first entry not below it.
 #include <algorithm>
 
-#include "engine/query/compare.h"
+#include "engine/store/compare.h"
 #include "engine/store/catalog.h"
 #include "engine/store/row_store.h"
 

@@ -9,7 +9,7 @@
 #include "common/memory.h"
 #include "engine/store/transactions.h"
 #include "platform/files.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

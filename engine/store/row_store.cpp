@@ -7,7 +7,7 @@
 
 #include "common/error_reporter.h"
 #include "engine/store/catalog.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 
 namespace tamrin {
 

@@ -14,7 +14,7 @@
 
 #include "engine/store/idxarray.h"
 #include "engine/store/ptrlist.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 namespace tamrin {
 

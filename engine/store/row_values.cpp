@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/query/text_convert.h"
-#include "sqlfront/wire/values.h"
+#include "engine/store/text_convert.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

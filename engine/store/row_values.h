@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/store/catalog.h"
-#include "sqlfront/wire/request_readers.h"
+#include "wire/request_readers.h"
 
 namespace tamrin {
 

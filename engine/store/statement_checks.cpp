@@ -1,6 +1,6 @@
 #include "engine/store/statement_checks.h"
 
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 namespace tamrin {
 

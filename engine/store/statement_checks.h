@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/store/engine_state.h"
-#include "sqlfront/wire/request_readers.h"
+#include "wire/request_readers.h"
 
 namespace tamrin {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/query/compare.h"
+#include "engine/store/compare.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/table_files.h"
 #include "platform/files.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace tamrin {
 

@@ -5,7 +5,7 @@
 
 #include "common/error_reporter.h"
 #include "engine/store/catalog.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "engine/store/row_store.h"
 
 namespace tamrin {

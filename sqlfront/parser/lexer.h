@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 // Names keep at most this many characters.
 inline constexpr int kSqlMaxNameLength = 31;

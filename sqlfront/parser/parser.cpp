@@ -3,7 +3,7 @@
 #include "sqlfront/parser/parser.h"
 
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

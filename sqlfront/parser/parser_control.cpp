@@ -1,6 +1,6 @@
 // Cursors, table and database settings, SHOW and the result row maximum.
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 bool SqlParser::Declare() {
   DBquery_addcmd(CMD_DECLARE);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

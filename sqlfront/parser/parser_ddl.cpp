@@ -1,6 +1,6 @@
 // CREATE TABLE and CREATE [UNIQUE] INDEX.
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 // Columns: 'a'(column) type ['d'(size)] ['F'], the size present exactly for
 // CHARACTER and BINARY, 'F' marking NOT NULL.

@@ -1,6 +1,6 @@
 // INSERT, UPDATE and DELETE.
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 // Values are literals only: no NULL, no names, no expressions.
 bool SqlParser::Insert() {

@@ -5,7 +5,7 @@
 // ['f'(table)] 'a'(column) | 'f'(table) 'W'. The DISTINCT mark stands in
 // front of the item it preceded.
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 bool SqlParser::SelectToEnd() {
   if (!SelectBody()) return false;

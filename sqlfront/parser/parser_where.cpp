@@ -13,7 +13,7 @@
 // with op one of 'R' = 'S' <> 'N' < 'O' > 'P' <= 'Q' >= 'V' LIKE, and sub a
 // select body.
 #include "sqlfront/parser/statement_parser.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

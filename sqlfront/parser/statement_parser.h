@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "sqlfront/parser/lexer.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 class SqlParser {
  public:

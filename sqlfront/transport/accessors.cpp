@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "sqlfront/transport/result.h"
 #include "sqlfront/transport/value_text.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

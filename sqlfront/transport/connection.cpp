@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/engine_start.h"
-#include "sqlfront/entry/dispatcher.h"
+#include "engine/engine.h"
 #include "sqlfront/parser/lexer.h"
 #include "sqlfront/transport/response_readers.h"
-#include "sqlfront/wire/request_buffer.h"
-#include "sqlfront/wire/response_writer.h"
+#include "wire/request_buffer.h"
+#include "wire/response_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/error_reporter.h"
 #include "sqlfront/transport/response_readers.h"
 #include "sqlfront/transport/result.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

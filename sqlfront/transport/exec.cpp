@@ -2,10 +2,10 @@
 #include <array>
 #include <string>
 
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/transport/result.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sqlfront/transport/response_readers.h"
 
-#include "sqlfront/wire/encoded_reader.h"
+#include "wire/encoded_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 struct ResponseView {
   const uint8_t* bytes;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "sqlfront/transport/connection.h"
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 struct DBresult {
   // Values of status.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/text_format.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 // A double with as many decimals as 15 significant digits allow (14 below 1,
 // one less per power of ten, at least 1), without trailing zeros or a

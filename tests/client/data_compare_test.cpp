@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client_test_support.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

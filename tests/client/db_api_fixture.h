@@ -11,7 +11,7 @@
 #include "client/db_api.h"
 #include "client/db_client_state.h"
 #include "engine/store/engine_state.h"
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 #include "tests/support/engine_harness.h"
 
 class DbApiTest : public test_support::EngineFixture {

@@ -5,13 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/store/engine_start.h"
 #include "engine/store/engine_state.h"
-#include "sqlfront/entry/dispatcher.h"
+#include "engine/engine.h"
 #include "sqlfront/parser/parser.h"
-#include "sqlfront/wire/request_buffer.h"
-#include "sqlfront/wire/response_writer.h"
-#include "sqlfront/wire/tokens.h"
+#include "wire/request_buffer.h"
+#include "wire/response_writer.h"
+#include "wire/tokens.h"
 
 namespace test_support {
 

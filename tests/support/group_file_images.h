@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 #include "tests/support/file_contents.h"
 
 namespace test_support {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/query/compare.h"
+#include "engine/store/compare.h"
 
 namespace test_support {
 

@@ -1,11 +1,11 @@
-#include "sqlfront/wire/request_buffer.h"
+#include "wire/request_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "sqlfront/wire/growing_buffer.h"
+#include "wire/growing_buffer.h"
 
 namespace {
 

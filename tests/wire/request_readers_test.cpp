@@ -1,4 +1,4 @@
-#include "sqlfront/wire/request_readers.h"
+#include "wire/request_readers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sqlfront/wire/resdata.h"
+#include "wire/resdata.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "sqlfront/wire/values.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sqlfront/wire/response_writer.h"
+#include "wire/response_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sqlfront/wire/tokens.h"
+#include "wire/tokens.h"
 
 #include <gtest/gtest.h>
 

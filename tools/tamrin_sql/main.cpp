@@ -11,7 +11,7 @@
 #include "client/db_handle.h"
 #include "client/db_messages.h"
 #include "common/memory.h"
-#include "engine/store/engine_start.h"
+#include "engine/engine.h"
 #include "sqlfront/parser/lexer.h"
 #include "tools/tamrin_sql/sql_console.h"
 

@@ -1,0 +1,43 @@
+#pragma once
+// The statement handlers that the store answers itself (connections,
+// databases, DDL, transactions, INSERT). Each takes the connection id and the
+// whole request (offset 0 is the command byte), writes exactly one response
+// and returns 1 (success) or 0 (failure).
+
+#include <cstdint>
+
+namespace tamrin {
+
+using StatementHandler = int (*)(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// Connections (engine start and connection table).
+int CONNECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int DISCONNECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int SETDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int STOPDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// Database directories.
+int CREATEDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int DROPDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int SAVEDB_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// DDL.
+int CREATETABLE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int DROPTABLE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int SETTABLE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int SETTABLESECURE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int CREATEINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int CREATEUNIQUEINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int DROPINDEX_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// Transactions.
+int BEGIN_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int END_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int ABORT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// Inserts.
+int INSERT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int INSERTSTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+int INSERTLOAD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+
+}  // namespace tamrin

@@ -1,0 +1,26 @@
+#include "wire/growing_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+void GrowingBuffer::Append(const void* bytes, int32_t n) {
+  if (n <= 0) return;
+  if (capacity_ == -1) {
+    int32_t first = std::max(n, kFirstAllocation);
+    data_.reset(static_cast<uint8_t*>(DB_Malloc(static_cast<size_t>(first))));
+    capacity_ = first;
+    length_ = 0;
+  } else if (static_cast<int64_t>(length_) + n > capacity_) {
+    int64_t needed = static_cast<int64_t>(length_) + n;
+    int64_t stepped = static_cast<int64_t>(capacity_) + kGrowthStep;
+    int64_t grown = needed > stepped ? needed : stepped;
+    // A buffer whose length no longer fits its 32-bit fields cannot be had.
+    if (grown > std::numeric_limits<int32_t>::max()) DB_OutOfMemory();
+    uint8_t* p = static_cast<uint8_t*>(DB_Realloc(data_.release(), static_cast<size_t>(grown)));
+    data_.reset(p);
+    capacity_ = static_cast<int32_t>(grown);
+  }
+  std::memcpy(data_.get() + length_, bytes, static_cast<size_t>(n));
+  length_ += n;
+}

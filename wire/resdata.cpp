@@ -1,0 +1,389 @@
+#include "wire/resdata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/error_reporter.h"
+#include "common/memory.h"
+#include "wire/values.h"
+
+namespace {
+
+// Accounting figures of the memory total.
+constexpr int64_t kInitTotal = 200500;
+constexpr int64_t kRowGrowthTotal = 8 * RESDATA::kRowStep;        // 40,000
+constexpr int64_t kColumnGrowthTotal = 9 * RESDATA::kColumnStep;  // 1,800
+constexpr int64_t kCellPointerSize = 4;
+
+template <typename T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+bool Initialised(const RESDATA& r) {
+  return r.block_count > 0;
+}
+
+void EnsureInitialised(RESDATA& r) {
+  if (!Initialised(r)) RESDATA_Init(r);
+}
+
+RESDATA::Block MakeBlock(RESDATA& r, int32_t n) {
+  if (r.block_count >= r.block_limit) {
+    DB_Error("(RESDATA) Out of memory (max = %d)\n", RESDATA::kMaxBlocks);
+    DB_FatalExit(1);
+  }
+  RESDATA::Block block;
+  block.size = std::max(n, RESDATA::kBlockSize);
+  block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block.size));
+  r.memory_total += block.size;
+  ++r.block_count;
+  return block;
+}
+
+// Moves to the next block. After a Clear the next block already exists; when
+// it is too small for the value that caused the move, a block of the value's
+// own size is put in front of it, so the smaller block stays for later reuse.
+void NewBlock(RESDATA& r, int32_t n) {
+  int32_t next = r.current_block + 1;
+  if (next == static_cast<int32_t>(r.blocks.size())) {
+    r.blocks.push_back(MakeBlock(r, n));
+  } else if (r.blocks[next].size < n) {
+    RESDATA::Block block = MakeBlock(r, n);
+    r.blocks.insert(r.blocks.begin() + next, std::move(block));
+  }
+  r.current_block = next;
+  r.used = 0;
+}
+
+// Room for n bytes; the caller then commits what the value occupies (<= n).
+uint8_t* Reserve(RESDATA& r, int32_t n) {
+  if (static_cast<int64_t>(r.used) + n >= r.blocks[r.current_block].size) NewBlock(r, n);
+  return r.blocks[r.current_block].bytes.get() + r.used;
+}
+
+const uint8_t* Store(RESDATA& r, const void* bytes, int32_t n) {
+  uint8_t* p = Reserve(r, n);
+  if (n > 0) std::memcpy(p, bytes, static_cast<size_t>(n));
+  r.used += n;
+  return p;
+}
+
+const char* StoreText(RESDATA& r, const char* text) {
+  if (!text) text = "";
+  size_t len = std::strlen(text);
+  return reinterpret_cast<const char*>(Store(r, text, static_cast<int32_t>(len + 1)));
+}
+
+void StartRowIfNeeded(RESDATA& r, const char* who) {
+  if (r.column_count <= 0) {
+    // Only a programming error fills a value before any column exists.
+    DB_Error("%s No column defined\n", who);
+    DB_FatalExit(1);
+  }
+  if (r.fill_position != 0) return;
+  if (r.row_count == r.row_capacity) {
+    r.row_capacity += RESDATA::kRowStep;
+    r.row_order.resize(static_cast<size_t>(r.row_capacity), 0);
+    r.rows.reserve(static_cast<size_t>(r.row_capacity));
+    r.memory_total += kRowGrowthTotal;
+  }
+  r.rows.resize(static_cast<size_t>(r.row_count));
+  r.rows.emplace_back(static_cast<size_t>(r.column_count));
+  r.memory_total += kCellPointerSize * r.column_count;
+}
+
+// The cell of a started row; a row with fewer cells gets all of them first.
+RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
+  std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
+  if (static_cast<int32_t>(cells.size()) <= column)
+    cells.resize(static_cast<size_t>(r.column_count));
+  return cells[static_cast<size_t>(column)];
+}
+
+// The cell at the fill position of the row being filled.
+RESDATA_Cell& FillCell(RESDATA& r) {
+  return ExistingCell(r, r.row_count, r.fill_position);
+}
+
+void FinishValue(RESDATA& r) {
+  ++r.fill_position;
+  if (r.fill_position >= r.column_count) {
+    ++r.row_count;
+    r.fill_position = 0;
+  }
+}
+
+// A cell of a complete row, for the XY fills; any other is an internal fault.
+void CheckCell(const RESDATA& r, int32_t row, int32_t column, const char* who) {
+  if (row >= 0 && row < r.row_count && column >= 0 && column < r.column_count) return;
+  DB_Error("%s Invalid Row/Column\n", who);
+  DB_FatalExit(1);
+}
+
+// A text value in the store, as the cell that holds it.
+RESDATA_Cell TextCell(RESDATA& r, const char* text) {
+  const char* stored = StoreText(r, text);
+  return RESDATA_Cell{reinterpret_cast<const uint8_t*>(stored),
+                      static_cast<int32_t>(std::strlen(stored) + 1)};
+}
+
+// Back to no rows, no columns and an empty store (the blocks stay as they are).
+void ResetContents(RESDATA& r) {
+  r.binary = 0;
+  r.fill_position = 0;
+  r.row_count = 0;
+  r.column_count = 0;
+  r.current_block = 0;
+  r.used = 0;
+  r.has_texts = false;
+  r.cut_short = 0;
+}
+
+// How many bytes of a binary value of the column's type are kept; -1 when the
+// value is malformed (a CHARACTER without NUL, a BINARY whose own length does
+// not fit the bytes given).
+int32_t Occupied(Token type, const uint8_t* bytes, int32_t n) {
+  if (type == DBTK_CHARACTER) {
+    const void* nul = n > 0 ? std::memchr(bytes, 0, static_cast<size_t>(n)) : nullptr;
+    if (!nul) return -1;
+    return static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes) + 1;
+  }
+  if (type == DBTK_BINARY) {
+    if (n < 2) return -1;
+    int16_t m = LoadInt16(bytes);
+    if (m < 0 || m + 2 > n) return -1;
+    return m + 2;
+  }
+  return n;
+}
+
+// Copies a binary value of the column's type; a malformed value is an
+// internal fault (the engine fills only values of its own rows, the client
+// checks each value of a response before it is filled).
+RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, bool xy) {
+  if (n < 0) n = 0;
+  const uint8_t* src = static_cast<const uint8_t*>(bytes);
+  int32_t occupied = Occupied(type, src, n);
+  if (occupied < 0) {
+    if (type == DBTK_CHARACTER) {
+      if (xy) {
+        DB_Error("(RESDATA_XY_Fill_Binary) String too long\n");
+      } else {
+        std::string shown(reinterpret_cast<const char*>(src), static_cast<size_t>(n));
+        DB_Error("(RESDATA_Fill_Binary) String too long ('%s[...]')\n", shown.c_str());
+      }
+    } else {
+      DB_Error("%s Invalid BINARY length\n",
+               xy ? "(RESDATA_XY_Fill_Binary)" : "(RESDATA_Fill_Binary)");
+    }
+    DB_FatalExit(1);
+  }
+  uint8_t* p = Reserve(r, n);
+  if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
+  r.used += occupied;
+  return RESDATA_Cell{p, occupied};
+}
+
+}  // namespace
+
+void RESDATA_InitEmpty(RESDATA& r) {
+  int32_t limit = r.block_limit;
+  r = RESDATA{};
+  r.block_limit = limit;
+}
+
+void RESDATA_Init(RESDATA& r) {
+  RESDATA_InitEmpty(r);
+  r.shell = 0;
+  RESDATA::Block first;
+  first.size = RESDATA::kFirstBlockSize;
+  first.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(first.size));
+  r.blocks.push_back(std::move(first));
+  r.block_count = 1;
+  r.current_block = 0;
+  r.used = 0;
+  r.column_capacity = RESDATA::kFirstColumns;
+  r.names.reserve(RESDATA::kFirstColumns);
+  r.types.reserve(RESDATA::kFirstColumns);
+  r.sizes.reserve(RESDATA::kFirstColumns);
+  r.row_capacity = RESDATA::kFirstRows;
+  r.rows.reserve(RESDATA::kFirstRows);
+  r.row_order.assign(RESDATA::kFirstRows, 0);
+  r.memory_total = kInitTotal;
+}
+
+void RESDATA_Header_Data(RESDATA& r, const char* name, Token type, int32_t size) {
+  EnsureInitialised(r);
+  if (r.column_count == r.column_capacity) {
+    r.column_capacity += RESDATA::kColumnStep;
+    r.names.reserve(static_cast<size_t>(r.column_capacity));
+    r.types.reserve(static_cast<size_t>(r.column_capacity));
+    r.sizes.reserve(static_cast<size_t>(r.column_capacity));
+    r.memory_total += kColumnGrowthTotal;
+  }
+  r.names.push_back(StoreText(r, name));
+  r.types.push_back(type);
+  r.sizes.push_back(size);
+  ++r.column_count;
+}
+
+void RESDATA_Fill(RESDATA& r, const char* text) {
+  EnsureInitialised(r);
+  if (r.binary == 1) DB_Error("(RESDATA_Fill) Inkonsistent binary definition\n");
+  StartRowIfNeeded(r, "(RESDATA_Fill)");
+  FillCell(r) = TextCell(r, text);
+  FinishValue(r);
+}
+
+void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text) {
+  CheckCell(r, row, column, "(RESDATA_XY_Fill)");
+  if (r.binary == 1) DB_Error("(RESDATA_XY_Fill) Inkonsistent binary definition\n");
+  ExistingCell(r, row, column) = TextCell(r, text);
+}
+
+void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
+  EnsureInitialised(r);
+  if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
+    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
+  r.binary = 1;
+  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  Token type = r.types[static_cast<size_t>(r.fill_position)];
+  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false);
+  FillCell(r) = cell;
+  FinishValue(r);
+}
+
+void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
+  CheckCell(r, row, column, "(RESDATA_XY_Fill_Binary)");
+  if (r.binary == 0 && !(row == 0 && column == 0))
+    DB_Error("(RESDATA_XY_Fill_Binary) Inkonsistent binary definition\n");
+  Token type = r.types[static_cast<size_t>(column)];
+  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, true);
+  ExistingCell(r, row, column) = cell;
+}
+
+void RESDATA_Fill_Null(RESDATA& r) {
+  EnsureInitialised(r);
+  StartRowIfNeeded(r, "(RESDATA_Fill_Null)");
+  FillCell(r) = RESDATA_Cell{};
+  FinishValue(r);
+}
+
+void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text) {
+  int32_t started = static_cast<int32_t>(r.rows.size());
+  if (row < 0 || row >= started || column < 0 || column >= r.column_count) {
+    DB_Error("(RESDATA_SetText) Invalid Row/Column\n");
+    DB_FatalExit(1);
+  }
+  if (!r.has_texts) {
+    r.texts.assign(static_cast<size_t>(started),
+                   std::vector<const char*>(static_cast<size_t>(r.column_count), nullptr));
+    r.has_texts = true;
+  }
+  // Rows started after the first text get their slots when a text arrives.
+  if (static_cast<int32_t>(r.texts.size()) <= row) r.texts.resize(static_cast<size_t>(row) + 1);
+  std::vector<const char*>& slots = r.texts[static_cast<size_t>(row)];
+  if (static_cast<int32_t>(slots.size()) <= column)
+    slots.resize(static_cast<size_t>(r.column_count), nullptr);
+  slots[static_cast<size_t>(column)] = StoreText(r, text);
+}
+
+void RESDATA_DelRow(RESDATA& r, int32_t row) {
+  if (row < 0 || row >= r.row_count) {
+    DB_Error("(RESDATA) Invalid row-parameter in RESDATA_DelRow\n");
+    return;
+  }
+  r.rows.erase(r.rows.begin() + row);
+  r.memory_total -= kCellPointerSize * r.column_count;
+  --r.row_count;
+}
+
+void RESDATA_Clear(RESDATA& r) {
+  if (!Initialised(r)) {
+    RESDATA_Init(r);
+    return;
+  }
+  r.shell = 0;
+  r.rows.clear();
+  r.texts.clear();
+  r.names.clear();
+  r.types.clear();
+  r.sizes.clear();
+  ResetContents(r);
+  int64_t block_bytes = 0;
+  for (const RESDATA::Block& b : r.blocks) block_bytes += b.size;
+  r.memory_total = 5 * static_cast<int64_t>(r.column_capacity) +
+                   8 * static_cast<int64_t>(r.row_capacity) + block_bytes;
+}
+
+void RESDATA_Free(RESDATA& r) {
+  if (r.shell == 1) return;
+  Release(r.rows);
+  Release(r.row_order);
+  Release(r.texts);
+  Release(r.names);
+  Release(r.types);
+  Release(r.sizes);
+  Release(r.blocks);
+  ResetContents(r);
+  r.block_count = -1;
+  r.column_capacity = -1;
+  r.row_capacity = -1;
+  r.memory_total = 0;
+}
+
+bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths) {
+  // Walks the same moves as Reserve and NewBlock without changing anything.
+  int64_t size = RESDATA::kFirstBlockSize;
+  int64_t used = 0;
+  int32_t next_existing = 1;
+  int32_t count = 1;
+  if (Initialised(r)) {
+    size = r.blocks[r.current_block].size;
+    used = r.used;
+    next_existing = r.current_block + 1;
+    count = r.block_count;
+  }
+  const int32_t existing = Initialised(r) ? static_cast<int32_t>(r.blocks.size()) : 1;
+  for (int32_t n : lengths) {
+    if (n < 0) n = 0;
+    if (used + n >= size) {
+      if (next_existing < existing && r.blocks[next_existing].size >= n) {
+        size = r.blocks[next_existing].size;
+        ++next_existing;
+      } else {
+        if (count >= r.block_limit) return true;
+        ++count;
+        size = std::max(n, RESDATA::kBlockSize);
+      }
+      used = 0;
+    }
+    used += n;
+  }
+  return false;
+}
+
+bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n) {
+  return RESDATA_WouldExhaust(r, std::span<const int32_t>(&n, 1));
+}
+
+RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
+  if (row < 0 || row >= static_cast<int32_t>(r.rows.size()) || column < 0) return {};
+  const std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
+  if (column >= static_cast<int32_t>(cells.size())) return {};
+  return cells[static_cast<size_t>(column)];
+}
+
+const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column) {
+  return RESDATA_CellAt(r, row, column).bytes;
+}
+
+const char* RESDATA_Text(const RESDATA& r, int32_t row, int32_t column) {
+  if (!r.has_texts || row < 0 || row >= static_cast<int32_t>(r.texts.size()) || column < 0)
+    return nullptr;
+  const std::vector<const char*>& slots = r.texts[static_cast<size_t>(row)];
+  if (column >= static_cast<int32_t>(slots.size())) return nullptr;
+  return slots[static_cast<size_t>(column)];
+}

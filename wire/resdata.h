@@ -1,0 +1,108 @@
+#pragma once
+// RESDATA: a table of results in memory. Column headers (name, type code,
+// size) and rows of values, held either as texts or in binary form; every
+// name, text and value lives in a few large blocks of the result set's own
+// value store, so filling many rows costs few allocations. The memory total
+// is the figure the engine's result-memory limit reads, so it follows the
+// growth rules exactly (it is an accounting figure, not a measurement).
+//
+// The engine fills one per SELECT and per open cursor; the client rebuilds
+// one from every result-set response.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "wire/tokens.h"
+
+// One cell: the stored bytes (null for a cell reserved by RESDATA_Fill_Null)
+// and how many bytes the value occupies in the store.
+struct RESDATA_Cell {
+  const uint8_t* bytes = nullptr;
+  int32_t length = 0;
+};
+
+struct RESDATA {
+  static constexpr int32_t kMaxBlocks = 1000;
+  // A result set that only holds what another one already produced (the
+  // client's copy of a response) is not bound by the block limit.
+  static constexpr int32_t kNoBlockLimit = INT32_MAX;
+  static constexpr int32_t kFirstBlockSize = 50000;
+  static constexpr int32_t kBlockSize = 200000;
+  static constexpr int32_t kFirstColumns = 20;
+  static constexpr int32_t kColumnStep = 200;
+  static constexpr int32_t kFirstRows = 50;
+  static constexpr int32_t kRowStep = 5000;
+
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;
+    int32_t size = 0;
+  };
+
+  int32_t shell = 1;   // 1: empty shell, nothing allocated
+  int32_t binary = 0;  // 1 once values were added in binary form
+
+  // Column headers, one entry per column (column_count entries).
+  std::vector<const char*> names;
+  std::vector<Token> types;
+  std::vector<int32_t> sizes;
+
+  // The complete rows, followed by the row being filled when fill_position > 0.
+  std::vector<std::vector<RESDATA_Cell>> rows;
+  // Display texts of cells, made on first use (has_texts); a row without an
+  // entry, or a null entry, has no text stored.
+  std::vector<std::vector<const char*>> texts;
+  bool has_texts = false;
+
+  int32_t row_count = 0;     // complete rows
+  int32_t column_count = 0;  // columns
+  // Output order: entry i is the index of the i-th row to send. Sized to the
+  // row capacity; SELECT fills the first row_count entries.
+  std::vector<int32_t> row_order;
+  int32_t column_capacity = -1;  // 20 at start, grows by 200
+  int32_t row_capacity = -1;     // 50 at start, grows by 5,000
+  int32_t fill_position = 0;     // column of the next filled value; 0 starts a row
+  int32_t cut_short = 0;         // 1: the response status becomes '4'
+
+  // Value store.
+  std::vector<Block> blocks;
+  int32_t current_block = 0;
+  int32_t used = 0;  // bytes used in the current block
+  int32_t block_count = -1;
+  int32_t block_limit = kMaxBlocks;
+  int64_t memory_total = 0;
+};
+
+void RESDATA_InitEmpty(RESDATA& r);
+void RESDATA_Init(RESDATA& r);
+void RESDATA_Header_Data(RESDATA& r, const char* name, Token type, int32_t size);
+void RESDATA_Fill(RESDATA& r, const char* text);
+void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text);
+void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n);
+void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n);
+void RESDATA_Fill_Null(RESDATA& r);
+void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text);
+void RESDATA_DelRow(RESDATA& r, int32_t row);
+// Back to initialised and empty, keeping blocks and capacities for reuse. A
+// set that was never initialised (or was freed) is initialised instead.
+void RESDATA_Clear(RESDATA& r);
+void RESDATA_Free(RESDATA& r);
+
+// True when taking the given byte counts from the value store, one value
+// after the other, could need a block beyond the limit, so that the filling
+// would end the process. A SELECT asks this before each row (with the
+// lengths it is about to pass to the fill operations) and cuts the result
+// short instead. The answer is exact for the reservation each fill makes.
+bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths);
+bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n);
+
+// Reading a cell; every reader checks its row and column. A row index counts
+// the started rows (the complete ones and the one being filled).
+// The cell's value; an empty cell (no bytes) when the cell is reserved or
+// does not exist.
+RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column);
+// The value's bytes (text with NUL, or binary form); null as above.
+const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column);
+// The stored display text; null when none was stored.
+const char* RESDATA_Text(const RESDATA& r, int32_t row, int32_t column);
