@@ -132,7 +132,11 @@ void BM_UniqueProbe(benchmark::State& state) {
 // the rows no longer fit the caches; the fitted complexity must not come out
 // worse than n log n.
 void IndexSizes(benchmark::internal::Benchmark* b) {
-  b->Arg(50000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+  b->Arg(50000)
+      ->Arg(200000)
+      ->Arg(800000)
+      ->Unit(benchmark::kMillisecond)
+      ->Complexity(benchmark::oNLogN);
 }
 BENCHMARK(BM_OrderedInsert)->Apply(IndexSizes);
 BENCHMARK(BM_OrderedProbe)->Apply(IndexSizes);

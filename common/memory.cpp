@@ -18,7 +18,9 @@ size_t DB_RoundedSize(size_t n) {
   return n;
 }
 
-void DB_SetFailureHandler(FailureHandler handler) { g_failure_handler = handler; }
+void DB_SetFailureHandler(FailureHandler handler) {
+  g_failure_handler = handler;
+}
 
 void DB_OutOfMemory() {
   // The new-handler must not allocate again on the way out.
@@ -52,6 +54,10 @@ char* DB_Strdup(const char* text) {
   return p;
 }
 
-void DB_Free(void* block) { std::free(block); }
+void DB_Free(void* block) {
+  std::free(block);
+}
 
-void DB_InstallNewHandler() { std::set_new_handler([] { DB_OutOfMemory(); }); }
+void DB_InstallNewHandler() {
+  std::set_new_handler([] { DB_OutOfMemory(); });
+}

@@ -19,17 +19,17 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/compare.h"
-#include "engine/store/catalog.h"
+#include "engine/engine.h"
 #include "engine/entry/engine_start.h"
+#include "engine/store/catalog.h"
+#include "engine/store/compare.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/table_files.h"
 #include "platform/files.h"
-#include "engine/engine.h"
 #include "sqlfront/parser/parser.h"
+#include "tests/support/store_snapshot.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"
-#include "tests/support/store_snapshot.h"
 
 namespace {
 

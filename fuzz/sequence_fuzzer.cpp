@@ -35,14 +35,14 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/catalog.h"
 #include "engine/engine.h"
+#include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/row_store.h"
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/transport/transport.h"
-#include "wire/request_buffer.h"
 #include "tests/support/store_snapshot.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "client/db_api.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
-#include "wire/request_buffer.h"
 #include "tables/table_fill.h"
 #include "tables/table_requests.h"
 #include "tables/table_transaction.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

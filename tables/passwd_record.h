@@ -7,8 +7,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "wire/values.h"
 #include "tables/table_record.h"
+#include "wire/values.h"
 
 struct PASSWDREC {
   TABLEHDR header;

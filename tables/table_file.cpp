@@ -12,8 +12,8 @@
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
 #include "engine/engine.h"
-#include "wire/values.h"
 #include "tables/descriptor_text.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
 #include "sqlfront/parser/parser.h"
-#include "wire/request_buffer.h"
 #include "tables/full_read.h"
 #include "tables/random_id.h"
 #include "tables/table_transaction.h"
+#include "wire/request_buffer.h"
 
 namespace {
 

@@ -11,13 +11,21 @@ GrowingBuffer& RESP_Buffer() {
   return buffer;
 }
 
-void RESP_Reset() { RESP_Buffer().Reset(); }
+void RESP_Reset() {
+  RESP_Buffer().Reset();
+}
 
-void RESP_AddBytes(const void* bytes, int32_t n) { RESP_Buffer().Append(bytes, n); }
+void RESP_AddBytes(const void* bytes, int32_t n) {
+  RESP_Buffer().Append(bytes, n);
+}
 
-void RESP_AddByte(uint8_t b) { RESP_Buffer().AppendByte(b); }
+void RESP_AddByte(uint8_t b) {
+  RESP_Buffer().AppendByte(b);
+}
 
-void RESP_AddInt(int32_t v) { RESP_Buffer().Append(&v, 4); }
+void RESP_AddInt(int32_t v) {
+  RESP_Buffer().Append(&v, 4);
+}
 
 void RESP_AddString(std::string_view text) {
   size_t len = std::min(text.size(), static_cast<size_t>(kMaxTokenText));
@@ -43,16 +51,22 @@ void RESP_AddTokString(Token tag, std::string_view text) {
   RESP_AddString(text);
 }
 
-void RESP_Ok() { RESP_AddByte(RESP_STATUS_OK); }
+void RESP_Ok() {
+  RESP_AddByte(RESP_STATUS_OK);
+}
 
 void RESP_Count(int32_t n) {
   RESP_AddByte(RESP_STATUS_COUNT);
   RESP_AddInt(n);
 }
 
-void RESP_Tuples() { RESP_AddByte(RESP_STATUS_TUPLES); }
+void RESP_Tuples() {
+  RESP_AddByte(RESP_STATUS_TUPLES);
+}
 
-void RESP_TuplesCut() { RESP_AddByte(RESP_STATUS_TUPLES_CUT); }
+void RESP_TuplesCut() {
+  RESP_AddByte(RESP_STATUS_TUPLES_CUT);
+}
 
 void RESP_Error(std::string_view message) {
   RESP_AddByte(RESP_STATUS_ERROR);

@@ -94,18 +94,29 @@ const char* REQ_TokenName(Token code) {
   return name ? name : "<unknown token>";
 }
 
-bool IsTypeCode(Token code) { return (code >= '0' && code <= '6') || code == DBTK_BINARY; }
+bool IsTypeCode(Token code) {
+  return (code >= '0' && code <= '6') || code == DBTK_BINARY;
+}
 
 int TypeStoredSize(Token type, int declared_size) {
   switch (type) {
-    case DBTK_CHARACTER: return declared_size + 1;
-    case DBTK_SMALLINT: return 2;
-    case DBTK_INTEGER: return 4;
-    case DBTK_FLOAT: return 8;
-    case DBTK_DATE: return 4;
-    case DBTK_TIME: return 3;
-    case DBTK_TIMESTAMP: return 12;
-    case DBTK_BINARY: return declared_size + 2;
-    default: return -1;
+    case DBTK_CHARACTER:
+      return declared_size + 1;
+    case DBTK_SMALLINT:
+      return 2;
+    case DBTK_INTEGER:
+      return 4;
+    case DBTK_FLOAT:
+      return 8;
+    case DBTK_DATE:
+      return 4;
+    case DBTK_TIME:
+      return 3;
+    case DBTK_TIMESTAMP:
+      return 12;
+    case DBTK_BINARY:
+      return declared_size + 2;
+    default:
+      return -1;
   }
 }

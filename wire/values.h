@@ -46,6 +46,12 @@ inline void StoreValue(void* p, const T& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-inline int16_t LoadInt16(const void* p) { return LoadValue<int16_t>(p); }
-inline int32_t LoadInt32(const void* p) { return LoadValue<int32_t>(p); }
-inline double LoadDouble(const void* p) { return LoadValue<double>(p); }
+inline int16_t LoadInt16(const void* p) {
+  return LoadValue<int16_t>(p);
+}
+inline int32_t LoadInt32(const void* p) {
+  return LoadValue<int32_t>(p);
+}
+inline double LoadDouble(const void* p) {
+  return LoadValue<double>(p);
+}

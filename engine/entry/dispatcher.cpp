@@ -1,8 +1,7 @@
-#include "engine/engine.h"
-
 #include <array>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/query/query_handlers.h"
 #include "engine/store/store_handlers.h"
 #include "wire/response_writer.h"

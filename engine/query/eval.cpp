@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/compare.h"
-#include "engine/store/text_convert.h"
 #include "engine/query/where.h"
 #include "engine/query/where_values.h"
+#include "engine/store/compare.h"
+#include "engine/store/text_convert.h"
 
 namespace tamrin {
 

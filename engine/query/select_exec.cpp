@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/query/query_handlers.h"
-#include "engine/store/compare.h"
 #include "engine/query/result_order.h"
 #include "engine/query/result_response.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
+#include "engine/store/compare.h"
 #include "engine/store/statement_checks.h"
 #include "wire/response_writer.h"
 

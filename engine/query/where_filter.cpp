@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/store/compare.h"
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
+#include "engine/store/compare.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/error_reporter.h"
-#include "engine/store/catalog.h"
 #include "engine/engine.h"
+#include "engine/store/catalog.h"
 #include "engine/store/row_store.h"
 
 namespace tamrin {

@@ -2,10 +2,10 @@
 // and STOP DATABASE.
 #include <string>
 
-#include "engine/store/store_handlers.h"
 #include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
 #include "wire/response_writer.h"

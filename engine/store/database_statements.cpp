@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "common/error_reporter.h"
-#include "engine/store/store_handlers.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/table_file_removal.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/store_handlers.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {

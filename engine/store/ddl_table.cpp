@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/error_reporter.h"
-#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/store_handlers.h"
 #include "engine/store/table_file_removal.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"

@@ -2,10 +2,10 @@
 // and literal values converted per attribute.
 #include <vector>
 
-#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/insert_row.h"
 #include "engine/store/row_values.h"
+#include "engine/store/store_handlers.h"
 
 namespace tamrin {
 

@@ -2,10 +2,10 @@
 // for every attribute of the table, in attribute order. INSERT LOAD is for
 // bulk loading: no uniqueness test, and the row is not recorded for
 // rollback.
-#include "engine/store/store_handlers.h"
 #include "engine/store/catalog.h"
 #include "engine/store/insert_row.h"
 #include "engine/store/row_values.h"
+#include "engine/store/store_handlers.h"
 
 namespace tamrin {
 

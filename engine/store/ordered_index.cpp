@@ -5,8 +5,8 @@
 // first entry not below it.
 #include <algorithm>
 
-#include "engine/store/compare.h"
 #include "engine/store/catalog.h"
+#include "engine/store/compare.h"
 #include "engine/store/row_store.h"
 
 namespace tamrin {

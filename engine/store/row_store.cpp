@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "common/error_reporter.h"
-#include "engine/store/catalog.h"
 #include "engine/engine.h"
+#include "engine/store/catalog.h"
 
 namespace tamrin {
 

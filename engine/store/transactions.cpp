@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/store/store_handlers.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/store_handlers.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {

@@ -11,8 +11,8 @@
 #include "client/db_api.h"
 #include "client/db_client_state.h"
 #include "engine/store/engine_state.h"
-#include "wire/request_buffer.h"
 #include "tests/support/engine_harness.h"
+#include "wire/request_buffer.h"
 
 class DbApiTest : public test_support::EngineFixture {
  protected:

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "engine/store/row_store.h"
-#include "wire/values.h"
 #include "tests/support/file_contents.h"
+#include "wire/values.h"
 
 namespace ddl_test {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/store/engine_state.h"
 #include "engine/engine.h"
+#include "engine/store/engine_state.h"
 #include "sqlfront/parser/parser.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"

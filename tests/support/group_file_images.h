@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/values.h"
 #include "tests/support/file_contents.h"
+#include "wire/values.h"
 
 namespace test_support {
 

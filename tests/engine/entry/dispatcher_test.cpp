@@ -1,9 +1,8 @@
-#include "engine/engine.h"
-
 #include <gtest/gtest.h>
 
-#include "wire/response_writer.h"
+#include "engine/engine.h"
 #include "tests/support/engine_harness.h"
+#include "wire/response_writer.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 // Engine start-up, the engine directory, the exit paths and the signal handlers.
-#include "engine/engine.h"
 #include "engine/entry/engine_start.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 
 #include "common/error_reporter.h"
 #include "common/memory.h"
+#include "engine/engine.h"
 #include "engine/store/engine_state.h"
 #include "tests/support/engine_harness.h"
 

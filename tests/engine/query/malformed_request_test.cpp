@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "wire/response_writer.h"
 #include "tests/engine/query/query_fixture.h"
+#include "wire/response_writer.h"
 
 namespace query_test {
 namespace {

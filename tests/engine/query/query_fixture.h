@@ -15,10 +15,10 @@
 
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
-#include "wire/values.h"
 #include "tests/support/catalog_builder.h"
 #include "tests/support/engine_harness.h"
 #include "tests/support/response_decoder.h"
+#include "wire/values.h"
 
 namespace query_test {
 

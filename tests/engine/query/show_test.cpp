@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "wire/response_writer.h"
 #include "tests/support/ddl_fixture.h"
+#include "wire/response_writer.h"
 
 namespace ddl_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/store/engine_state.h"
-#include "wire/values.h"
 #include "tests/support/catalog_builder.h"
 #include "tests/support/engine_harness.h"
+#include "wire/values.h"
 
 namespace {
 

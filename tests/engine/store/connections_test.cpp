@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/error_reporter.h"
-#include "engine/store/engine_state.h"
 #include "engine/engine.h"
+#include "engine/store/engine_state.h"
 #include "tests/support/engine_harness.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ddl_fixture.h"
 #include "tests/support/catalog_builder.h"
+#include "tests/support/ddl_fixture.h"
 
 namespace ddl_test {
 namespace {

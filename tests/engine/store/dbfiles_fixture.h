@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/store/catalog.h"
 #include "engine/engine.h"
+#include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
-#include "wire/values.h"
 #include "tests/support/engine_harness.h"
 #include "tests/support/file_contents.h"
+#include "wire/values.h"
 
 namespace dbfiles_test {
 

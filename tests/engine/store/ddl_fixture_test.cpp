@@ -1,7 +1,7 @@
 // The catalog statement fixture's own check: the SHOW decoder.
-#include <gtest/gtest.h>
-
 #include "tests/support/ddl_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace ddl_test {
 

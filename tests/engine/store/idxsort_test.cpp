@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/store/compare.h"
 #include "engine/store/catalog.h"
+#include "engine/store/compare.h"
 #include "engine/store/row_store.h"
-#include "wire/values.h"
 #include "tests/support/catalog_builder.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/store/row_store.h"
-#include "wire/values.h"
 #include "tests/support/ddl_fixture.h"
+#include "wire/values.h"
 
 namespace ddl_test {
 namespace {

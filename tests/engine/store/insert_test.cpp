@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/store/row_store.h"
-#include "tests/support/catalog_builder.h"
 #include "tests/engine/store/txn_fixture.h"
+#include "tests/support/catalog_builder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/store/transactions.h"
-#include "tests/support/file_contents.h"
 #include "tests/engine/store/txn_fixture.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "wire/values.h"
 #include "tests/engine/store/txn_fixture.h"
+#include "wire/values.h"
 
 namespace {
 

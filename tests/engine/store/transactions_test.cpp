@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "wire/values.h"
 #include "tests/engine/store/txn_fixture.h"
+#include "wire/values.h"
 
 namespace {
 

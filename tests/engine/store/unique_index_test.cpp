@@ -7,9 +7,9 @@
 
 #include "engine/store/catalog.h"
 #include "engine/store/row_store.h"
-#include "wire/values.h"
 #include "tests/support/catalog_builder.h"
 #include "tests/support/engine_harness.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sqlfront/transport/result.h"
-#include "wire/values.h"
 #include "tests/sqlfront/transport/response_bytes.h"
+#include "wire/values.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "sqlfront/transport/transport.h"
+#include "tests/support/error_capture.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"
-#include "tests/support/error_capture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "sqlfront/transport/result.h"
+#include "tests/sqlfront/transport/response_bytes.h"
 #include "wire/tokens.h"
 #include "wire/values.h"
-#include "tests/sqlfront/transport/response_bytes.h"
 
 namespace {
 

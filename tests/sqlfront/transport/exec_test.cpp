@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "sqlfront/transport/transport.h"
+#include "tests/support/engine_harness.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"
-#include "tests/support/engine_harness.h"
 
 namespace {
 
