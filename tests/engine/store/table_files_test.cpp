@@ -370,6 +370,23 @@ Strings DirectoryNames(const std::string& dir) {
   return names;
 }
 
+// A link planted where a fixed temporary name would lie is never followed:
+// the file it points to stays as it was, and the table files are written.
+TEST_F(TableFilesTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  MakeTable();
+  const std::string outside = DbDir() + "/../outside";
+  ASSERT_TRUE(test_support::WriteBytes(outside, {'k', 'e', 'e', 'p'}));
+  for (const std::string& file : {DataFile("TB"), IndexFile("TB")})
+    ASSERT_EQ(symlink(outside.c_str(), (file + ".tmp").c_str()), 0);
+  const Strings names = DirectoryNames(DbDir());
+  EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 1);
+  EXPECT_EQ(ReadBytes(outside), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(DataFile("TB")), GoodData());
+  EXPECT_EQ(ReadBytes(IndexFile("TB")), GoodIndex());
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
+  fs::remove(outside);
+}
+
 TEST_F(TableFilesTest, SaveFailsWithoutTheDatabaseDirectoryOrWhenTheFileCannotBeMade) {
   MakeTable();
   const Bytes before = ReadBytes(DataFile("TB"));
