@@ -1,10 +1,11 @@
 #include "engine/query/result_order.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,25 +47,39 @@ bool FloatColumnIsExact(const RESDATA& result, int32_t column) {
   return true;
 }
 
-// The text comparison ignores trailing blanks; it is an order of a column's
-// values when all have the same length (it is then a plain byte-wise order)
-// or when no value holds a byte below the blank (bytes are signed, so that
-// includes 0x80 to 0xFF): a blank that ends one text then never meets such
-// a byte in the other.
+// The text comparison ignores trailing blanks, yet a blank that ends one
+// text is compared as a byte against the other text's next byte. That
+// makes it the plain byte-wise order of the texts without their trailing
+// blanks (bytes signed, a prefix first), with one exception: a text x
+// followed only by blanks against a text x followed by a byte below the
+// blank (a control byte, or 0x80 to 0xFF since bytes are signed), where
+// the blank wins. So the comparison is an order of a column's values
+// unless such a pair occurs, which is looked up here: for each byte below
+// the blank in a value, whether some value equals the text before that
+// byte, trailing blanks included, followed by at least one more blank.
 bool TextColumnIsOrdered(const RESDATA& result, int32_t column) {
-  size_t length = 0;
-  bool same_length = true;
-  bool plain = true;
+  // Values with trailing blanks: the text without them, and the most blanks
+  // any value of that text has.
+  std::unordered_map<std::string_view, size_t> blanks;
   for (int32_t row = 0; row < result.row_count; ++row) {
-    const char* text = reinterpret_cast<const char*>(Cell(result, row, column));
-    size_t n = std::strlen(text);
-    if (row == 0)
-      length = n;
-    else if (n != length)
-      same_length = false;
-    for (size_t i = 0; plain && i < n; ++i)
-      if (static_cast<signed char>(text[i]) < ' ') plain = false;
-    if (!same_length && !plain) return false;
+    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+    size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    if (n == text.size()) continue;
+    size_t& most = blanks[text.substr(0, n)];
+    most = std::max(most, text.size() - n);
+  }
+  if (blanks.empty()) return true;
+  for (int32_t row = 0; row < result.row_count; ++row) {
+    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+    size_t trimmed = 0;  // length of text[0, i) without its trailing blanks
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<signed char>(text[i]) < ' ') {
+        auto found = blanks.find(text.substr(0, trimmed));
+        if (found != blanks.end() && found->second > i - trimmed) return false;
+      }
+      if (text[i] != ' ') trimmed = i + 1;
+    }
   }
   return true;
 }
@@ -242,62 +257,130 @@ void MergeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
   }
 }
 
-// The exchange sort simulated with a tree of range minima over the rows'
-// ranks (equal rows have one rank): each pass only visits the positions
-// where it swaps, each found as the next row strictly before the row at i.
-// It needs an order that is a consistent preorder, so that ranks exist.
-class MinimumTree {
+// Which of the positions 0 .. n-1 are present, counted and selected by
+// rank in O(log n) (a binary indexed tree).
+class PositionSet {
  public:
-  explicit MinimumTree(const std::vector<int32_t>& values) {
-    while (size_ < values.size()) size_ *= 2;
-    tree_.assign(2 * size_, INT32_MAX);
-    for (size_t i = 0; i < values.size(); ++i) tree_[size_ + i] = values[i];
-    for (size_t node = size_ - 1; node >= 1; --node)
-      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+  // REQUIRES: n > 0. With `full`, every position is present, else none.
+  PositionSet(size_t n, bool full) : tree_(n + 1, 0) {
+    while (top_ * 2 <= n) top_ *= 2;
+    if (full)
+      for (size_t i = 1; i <= n; ++i) tree_[i] = static_cast<int32_t>(i & (~i + 1));
   }
 
-  void Set(size_t position, int32_t value) {
-    size_t node = size_ + position;
-    tree_[node] = value;
-    for (node /= 2; node >= 1; node /= 2)
-      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+  void Insert(size_t position) { Change(position, 1); }
+  void Erase(size_t position) { Change(position, -1); }
+
+  // How many present positions lie below `position`.
+  int32_t Below(size_t position) const {
+    int32_t count = 0;
+    for (size_t i = position; i > 0; i -= i & (~i + 1)) count += tree_[i];
+    return count;
   }
 
-  // The first position from `start` on whose value is below `value`, or -1.
-  int64_t FirstBelow(size_t start, int32_t value) const {
-    return Find(1, 0, size_ - 1, start, value);
+  // The present position with exactly k present positions below it.
+  // REQUIRES: 0 <= k < the number of present positions.
+  size_t Select(int32_t k) const {
+    size_t at = 0;
+    for (size_t step = top_; step > 0; step /= 2) {
+      if (at + step < tree_.size() && tree_[at + step] <= k) {
+        at += step;
+        k -= tree_[at];
+      }
+    }
+    return at;
   }
 
  private:
-  int64_t Find(size_t node, size_t lo, size_t hi, size_t start, int32_t value) const {
-    if (hi < start || tree_[node] >= value) return -1;
-    if (lo == hi) return static_cast<int64_t>(lo);
-    size_t mid = (lo + hi) / 2;
-    int64_t found = Find(2 * node, lo, mid, start, value);
-    return found >= 0 ? found : Find(2 * node + 1, mid + 1, hi, start, value);
+  void Change(size_t position, int32_t delta) {
+    for (size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   }
 
-  size_t size_ = 1;
   std::vector<int32_t> tree_;
+  size_t top_ = 1;
 };
 
-void SimulatedExchangeSort(std::vector<int32_t>& order, const std::vector<int32_t>& rank_of_row) {
-  std::vector<int32_t> value(order.size());
-  for (size_t p = 0; p < order.size(); ++p) value[p] = rank_of_row[static_cast<size_t>(order[p])];
-  MinimumTree tree(value);
-  for (size_t i = 0; i + 1 < order.size(); ++i) {
-    size_t j = i;
-    while (true) {
-      int64_t found = tree.FirstBelow(j + 1, value[i]);
-      if (found < 0) break;
-      size_t q = static_cast<size_t>(found);
-      std::swap(order[i], order[q]);
-      std::swap(value[i], value[q]);
-      tree.Set(i, value[i]);
-      tree.Set(q, value[q]);
-      j = q;
+// Appends the rows of one group of rows equal in all keys in the order the
+// exchange sort leaves them. `group` holds their positions, ascending;
+// `smaller` the positions of the rows that sort before them.
+//
+// Why this is the exchange sort's order: number the positions that hold a
+// row of the group or a smaller one S[0] < S[1] < ..., and the smaller
+// rows' positions L[0] < L[1] < ... Whatever the rows, at step t the
+// group's and the smaller rows occupy S[t..] and the smaller ones L[t..],
+// so at step t only the group's row at S[t] moves, if there is one: to L[t]. Let d(t) be the number
+// of the group's positions below L[t]; it never decreases, and that row lands at S-index t + d(t).
+// At step t the S-indices t .. t + d(t) - 1 hold rows of the group: a queue that turns by one each
+// step, front to back. Where d grows, the group's next rows in position order join the back first.
+// When the smaller rows are used up, the queue comes out front to back,
+// then the rows never reached, in position order.
+//
+// Between two rises of d the queue only turns, so each stretch costs one
+// rotation; the rows join at known places, and their final places are
+// found afterwards in reverse order of joining.
+void AppendGroup(std::span<const int32_t> group, const PositionSet& smaller, int32_t smaller_count,
+                 std::vector<int32_t>& out) {
+  const int32_t size = static_cast<int32_t>(group.size());
+  // The queue as a cycle: joining puts a row just before the front, which
+  // is the index `front` of the queue read as a line.
+  std::vector<int32_t> joins_at;
+  int64_t front = 0;
+  int32_t joined = 0;
+  for (int32_t t = 0; t < smaller_count;) {
+    size_t reached = smaller.Select(t);
+    int32_t d = static_cast<int32_t>(
+        std::lower_bound(group.begin(), group.end(), static_cast<int32_t>(reached)) -
+        group.begin());
+    for (; joined < d; ++joined) {
+      joins_at.push_back(static_cast<int32_t>(front));
+      ++front;
     }
+    // d stays the same until the smaller rows above the group's next row.
+    int32_t end = d < size ? smaller.Below(static_cast<size_t>(group[static_cast<size_t>(d)]))
+                           : smaller_count;
+    end = std::max(end, t + 1);
+    if (d > 0) front = (front % d + (end - t) % d) % d;
+    t = end;
   }
+  if (joined > 0) {
+    // The last row to join is where its index says; each earlier one takes
+    // the place its index names among the places the later ones left free.
+    std::vector<int32_t> queue(static_cast<size_t>(joined));
+    PositionSet free_places(static_cast<size_t>(joined), true);
+    for (int32_t i = joined - 1; i >= 0; --i) {
+      size_t place = free_places.Select(joins_at[static_cast<size_t>(i)]);
+      queue[place] = group[static_cast<size_t>(i)];
+      free_places.Erase(place);
+    }
+    auto first = queue.begin() + static_cast<std::ptrdiff_t>(front % joined);
+    out.insert(out.end(), first, queue.end());
+    out.insert(out.end(), queue.begin(), first);
+  }
+  out.insert(out.end(), group.begin() + joined, group.end());
+}
+
+// The exchange sort's output from the rows sorted stably by the keys, which
+// must be a consistent order (a total preorder): group by group in sort
+// order, each group placed by AppendGroup.
+std::vector<int32_t> ExchangeOrderFromSorted(const std::vector<int32_t>& sorted,
+                                             const KeyOrder& cmp) {
+  std::vector<int32_t> out;
+  out.reserve(sorted.size());
+  PositionSet smaller(sorted.size(), false);
+  int32_t smaller_count = 0;
+  for (size_t begin = 0; begin < sorted.size();) {
+    size_t end = begin + 1;
+    while (end < sorted.size() && cmp(sorted[end - 1], sorted[end]) == 0) ++end;
+    std::span<const int32_t> group(sorted.data() + begin, end - begin);
+    if (group.size() == 1)
+      out.push_back(group[0]);
+    else
+      AppendGroup(group, smaller, smaller_count, out);
+    for (int32_t position : group) smaller.Insert(static_cast<size_t>(position));
+    smaller_count += static_cast<int32_t>(group.size());
+    begin = end;
+  }
+  return out;
 }
 
 void LiteralExchangeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
@@ -338,22 +421,14 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
     StoreOrder(result, order);
     return;
   }
-  // Without two rows equal in all keys the exchange sort yields the one
-  // sorted order, which any sort finds.
+  // A stable sort keeps equal rows in their positions' order, as the
+  // groups' placement needs; without two equal rows its order is already
+  // the exchange sort's, the one sorted order.
   MergeSort(order, cmp);
   bool ties = false;
   for (size_t i = 1; i < order.size() && !ties; ++i)
     if (cmp(order[i - 1], order[i]) == 0) ties = true;
-  if (ties) {
-    // The order among equal rows depends on every swap; replay the swaps,
-    // comparing ranks taken from the sorted order.
-    std::vector<int32_t> rank(static_cast<size_t>(result.row_count), 0);
-    for (size_t i = 1; i < order.size(); ++i)
-      rank[static_cast<size_t>(order[i])] =
-          rank[static_cast<size_t>(order[i - 1])] + (cmp(order[i - 1], order[i]) != 0 ? 1 : 0);
-    order = IdentityOrder(result.row_count);
-    SimulatedExchangeSort(order, rank);
-  }
+  if (ties) order = ExchangeOrderFromSorted(order, cmp);
   StoreOrder(result, order);
 }
 
