@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/error_reporter.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "wire/values.h"
 
 namespace {
@@ -71,7 +72,7 @@ void* AddRecord(ARRAY& list, const void* record, const char* warning) {
 void CheckIndex(const ARRAY& list, int index, const char* message) {
   if (index < 0 || index >= list.count) {
     DB_Error("%s", message);
-    std::exit(1);
+    ClientFaultExit();
   }
 }
 
