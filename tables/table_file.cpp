@@ -12,6 +12,7 @@
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "tables/descriptor_text.h"
 #include "wire/values.h"
 
@@ -37,7 +38,7 @@ bool BadStructSize(int size) {
 void ExitUnlessFramed(int framed) {
   if (framed) return;
   DB_Error("DBSYS-Error occurred! Please restart the application!\n");
-  tamrin::DB_EmergencyExit(1);
+  ClientFaultExit();
 }
 
 void Begin(DBHANDLE& handle) {
