@@ -138,7 +138,7 @@ TEST(ResultOrder, DistinctKeepsTheSameSurvivorsAsPairwiseComparison) {
     RESULT_Distinct(result.r);
     EXPECT_EQ(Rows(result.r), expected) << "seed " << seed;
     // The accounting follows the row deletions.
-    EXPECT_EQ(result.r.memory_total, memory - 4 * 3 * (before - result.r.row_count));
+    EXPECT_EQ(result.r.memory_total, memory - int64_t{4} * 3 * (before - result.r.row_count));
   }
 }
 
