@@ -10,6 +10,7 @@
 #include "client/record_list.h"
 #include "client/value_strings.h"
 #include "platform/console.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "tables/passwd_module.h"
 
 namespace {
@@ -59,8 +60,10 @@ void Check_Password(AppState& app) {
   std::string typed;
   for (;;) {
     if (!Input_Password("# Password: ", typed, kPasswordSize, 4)) {
+      // Giving up the prompt ends the program after the save, through the
+      // same exit as a fault (status 1, as every end of the engine).
       Cmd_Save(app);
-      std::exit(1);
+      ClientFaultExit();
     }
     const bool right = Password_Verify(typed, stored_hash);
     Password_Wipe(typed);

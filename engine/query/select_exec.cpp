@@ -340,8 +340,7 @@ class SelectRun {
     int32_t choice = list[0];
     for (int32_t i = 1; i < list.count(); ++i) {
       int32_t row = list[i];
-      int r = CmpAttrib(*column.attribute, store.rows[static_cast<size_t>(choice)],
-                        store.rows[static_cast<size_t>(row)]);
+      int r = CmpAttrib(*column.attribute, STORE_Row(store, choice), STORE_Row(store, row));
       if ((column.kind == Column::Kind::Min && r > 0) ||
           (column.kind == Column::Kind::Max && r < 0))
         choice = row;

@@ -63,8 +63,7 @@ const UNIQUEIDX* SingleAttributeIndex(const STORE& store, const ATTRIBREC& attri
 }
 
 bool ValidRow(const STORE& store, int32_t row) {
-  return row >= 0 && static_cast<size_t>(row) < store.rows.size() &&
-         store.rows[static_cast<size_t>(row)].data;
+  return row >= 0 && static_cast<size_t>(row) < store.rows.size() && STORE_Row(store, row).data;
 }
 
 }  // namespace

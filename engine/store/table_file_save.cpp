@@ -93,7 +93,7 @@ std::vector<int32_t> IndexOrder(const ATTRIBREC& a, const STORE& store,
   for (const auto& page : a.ordered_index->pages) {
     for (int32_t row : *page) {
       if (row < 0 || static_cast<size_t>(row) >= store.rows.size()) continue;
-      int32_t position = store.rows[static_cast<size_t>(row)].file_position;
+      int32_t position = STORE_Row(store, row).file_position;
       if (position < 0 || position >= n || listed[static_cast<size_t>(position)]) continue;
       listed[static_cast<size_t>(position)] = true;
       order.push_back(position);
@@ -120,7 +120,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     file.Write(&kSectionHeader, 1);
     file.WriteInt(kWrittenNameSize);
     char head[kWrittenNameSize] = {};
-    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
     for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
   });
@@ -159,7 +159,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, db.timestamp); r != -1;
        r = STORE_NextRow(store, scan, db.timestamp)) {
-    store.rows[static_cast<size_t>(r)].file_position = static_cast<int32_t>(written.size());
+    STORE_Row(store, r).file_position = static_cast<int32_t>(written.size());
     written.push_back(r);
     if (store.row_size > 0) data.Write(STORE_Data(store, r), static_cast<size_t>(store.row_size));
   }

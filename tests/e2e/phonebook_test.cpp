@@ -98,6 +98,55 @@ TEST(Directory, CommandsGivenUpWithQChangeNothing) {
   ExpectNormalEnd(r);
 }
 
+// The lines typed, each with its line end.
+std::string Typed(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Directory, NamePartsAnywhereAndNamesOfTheFullWidthAreFound) {
+  const std::string name35 = "Maximilian Alexander von Hohenstein";
+  const std::string name34 = "Bartholomew Fitzgerald-Hohenberger";
+  ASSERT_EQ(name35.size(), 35u);
+  ASSERT_EQ(name34.size(), 34u);
+  // Two 34-character parts of the 35-character name, neither a full name.
+  const std::string head = name35.substr(0, 34);
+  const std::string tail = name35.substr(1);
+  // Enter at the five fields after the name.
+  const std::string empty_fields = "\n\n\n\n\n";
+  Sandbox box;
+  ProgramResult r = box.Run(Typed({
+      "a\nMuller" + empty_fields,
+      "a\nHeller" + empty_fields,
+      "a\n" + name35 + empty_fields,
+      "a\n" + name34 + empty_fields,
+      "l\n*ller",                         // "*" at the start of the part
+      "f\nM*ll*",                         //
+      "f\n" + name34,                     // a whole name one short of the column
+      "l\n" + tail,                       //
+      "c\n" + tail + "\n\n0711\n\n\n\n",  // selected by a part, then changed
+      "f\n" + head,                       //
+      "d\n" + head + "\ny",               //
+      "l\nMaxi",                          //
+      "q",
+  }));
+  std::string expected;
+  for (int i = 0; i < 4; ++i) expected += "> " + kAdd + "item added\n";
+  expected += "> # Name? [Heller]\t\n[Muller]\t\nfound 2 items\n";
+  expected += "> # Name? Muller:\n\nfound 1 items\n";
+  expected += "> # Name? " + name34 + ":\n\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\n# Name: (" + name35 +
+              ") # Private: # Office: # Handy: # Email: # Comment: item changed\n";
+  expected += "> # Name? " + name35 + ":\n  Private: 0711\n\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\nAre you sure? (y/n) item deleted\n";
+  expected += "> # Name? found 0 items\n> ";
+  EXPECT_EQ(Commands(r), expected);
+  EXPECT_EQ(r.err, kEngineBanner);
+  ExpectNormalEnd(r);
+}
+
 TEST(Directory, IdentifiersNeverNeedQuoting) {
   Sandbox box;
   std::string input;
