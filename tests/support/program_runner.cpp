@@ -69,10 +69,6 @@ ProgramResult Sandbox::Run(std::string_view input, const EnvChanges& changes,
   return RunWithArgs({}, input, changes, timeout_seconds);
 }
 
-std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {
-  return BuildEnvironment(*this, changes);
-}
-
 ProgramResult Sandbox::RunWithArgs(const std::vector<std::string>& args, std::string_view input,
                                    const EnvChanges& changes, int timeout_seconds) const {
   ProgramResult result;

@@ -55,10 +55,6 @@ class Sandbox {
   // program themselves.
   std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
 
-  // The environment Run gives the program ("NAME=value" texts), for tests
-  // that start it in other ways.
-  std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
-
  private:
   std::string dir_;
 };
