@@ -147,6 +147,39 @@ TEST(Directory, NamePartsAnywhereAndNamesOfTheFullWidthAreFound) {
   ExpectNormalEnd(r);
 }
 
+TEST(Directory, ARefusedCharacterInAnOptionalFieldAsksForTheFieldAgain) {
+  Sandbox box;
+  ProgramResult r = box.Run(Typed({
+      "a\nMeier\n030 1\n\n",
+      "\x1B[2Jm@x.de",  // at "# Email: ": a control sequence
+      "m@x.de",
+      "comm\xE9nt",  // at "# Comment: "
+      "comment",
+      "f\nMeier",
+      "c\nMeier\n\n\n\n\n",
+      "\x7F",  // at "# Comment: (comment) ": neither kept nor emptied
+      "",
+      "f\nMeier",
+      "q",
+  }));
+  const std::string shown = "Meier:\n  Private: 030 1\n  Email:   m@x.de\n  Comment: comment\n\n";
+  EXPECT_EQ(Commands(r),
+            "> # Name: # Private: # Office: # Handy: # Email: # Email: # Comment: # Comment: "
+            "item added\n"
+            "> # Name? " +
+                shown +
+                "found 1 items\n"
+                "> # Name? [Meier]\t\n# Name: (Meier) # Private: (030 1) # Office: # Handy: "
+                "# Email: (m@x.de) # Comment: (comment) # Comment: (comment) item changed\n"
+                "> # Name? " +
+                shown + "found 1 items\n> ");
+  EXPECT_EQ(r.err, kEngineBanner +
+                       "character '^[' is not valid!\n"
+                       "character '\xE9' is not valid!\n"
+                       "character '^?' is not valid!\n");
+  ExpectNormalEnd(r);
+}
+
 TEST(Directory, IdentifiersNeverNeedQuoting) {
   Sandbox box;
   std::string input;
