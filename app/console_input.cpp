@@ -167,10 +167,14 @@ int Input_Field_Default(std::string_view prompt, std::string_view current, std::
 }
 
 int Input_Password(std::string_view prompt, std::string& buffer, int max, int min) {
+  // The typed text is a password: it stays in one block of memory, which is
+  // wiped at the end together with the console's copy of what was typed.
+  // Growing the line would leave copies behind in freed memory.
   std::string line;
-  // The typed text is a password: it does not stay behind in freed memory.
+  line.reserve(kLineBufferSize);
   auto finish = [&line](int result) {
     Password_Wipe(line);
+    host::ConsoleForgetTypedInput();
     host::ConsoleWrite("\n");
     Console_Echo_On();
     return result;

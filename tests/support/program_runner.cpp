@@ -60,6 +60,10 @@ Sandbox::~Sandbox() {
   if (!dir_.empty()) host::RemoveTree(dir_);
 }
 
+std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {
+  return BuildEnvironment(*this, changes);
+}
+
 ProgramResult Sandbox::Run(std::string_view input, const EnvChanges& changes,
                            int timeout_seconds) const {
   ProgramResult result;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/file_contents.h"
 
@@ -46,6 +47,9 @@ class Sandbox {
   // killed and reported as timed out.
   ProgramResult Run(std::string_view input, const EnvChanges& changes = {},
                     int timeout_seconds = 30) const;
+
+  // The environment Run gives the program, for a test that starts it itself.
+  std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
 
  private:
   std::string dir_;
