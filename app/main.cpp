@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/commands.h"
 #include "app/passwords.h"
@@ -11,7 +12,11 @@
 #include "engine/engine.h"
 #include "platform/console.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Options are the ways in from scripts and mail readers; without them the
+  // program is the interactive phone book, exactly as ever.
+  if (argc > 1) return Cli_Main(argc, argv);
+
   // From here on a failed allocation ends through the engine's exit path.
   DB_InstallNewHandler();
 

@@ -179,7 +179,7 @@ int StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* 
       }
       // The stored value carries its own length, which readers trust: it
       // must lie inside the payload.
-      int16_t length = size >= 2 ? LoadInt16(payload) : -1;
+      int16_t length = size >= 2 ? LoadInt16(payload) : int16_t{-1};
       if (length < 0 || length > size - 2) {
         message = std::string(statement) + " Binary value for attribute '" + a.name +
                   "' invalid (length " + std::to_string(length) + " in " + std::to_string(size) +

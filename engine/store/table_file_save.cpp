@@ -119,7 +119,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     file.Write(&kSectionHeader, 1);
     file.WriteInt(kWrittenNameSize);
     char head[kWrittenNameSize] = {};
-    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
     for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
   });

@@ -139,7 +139,7 @@ TEST_F(WhereTest, ValueRefusals) {
 
 TEST_F(WhereTest, MalformedConditionRequestsAreRefused) {
   using test_support::RequestBuilder;
-  auto where = [](RequestBuilder b) {
+  auto where = [](const RequestBuilder& b) {
     return RequestBuilder('C')
         .Token('W')
         .Token('v')

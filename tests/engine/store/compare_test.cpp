@@ -45,7 +45,7 @@ std::vector<uint8_t> Bytes(const T& v) {
   return out;
 }
 
-std::vector<uint8_t> Binary(std::vector<uint8_t> data) {
+std::vector<uint8_t> Binary(const std::vector<uint8_t>& data) {
   auto n = static_cast<int16_t>(data.size());
   std::vector<uint8_t> out = Bytes(n);
   for (uint8_t b : data) out.push_back(b);
