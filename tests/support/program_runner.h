@@ -55,9 +55,6 @@ class Sandbox {
   // program themselves.
   std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
 
-  // The environment Run gives the program, for a test that starts it itself.
-  std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
-
  private:
   std::string dir_;
 };
