@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console_hooks.h"
@@ -91,6 +92,7 @@ class ConsoleInput {
  public:
   int GetChar() {
     while (pending_pos_ >= pending_.size()) {
+      explicit_bzero(pending_.data(), pending_.size());
       pending_.clear();
       pending_pos_ = 0;
       if (ended_) return kEndOfInput;
@@ -105,6 +107,14 @@ class ConsoleInput {
       decoder_.Feed(static_cast<uint8_t>(byte), pending_);
     }
     return static_cast<unsigned char>(pending_[pending_pos_++]);
+  }
+
+  // Overwrites every input byte already handed out, and what earlier reads
+  // left beyond the current one; the bytes not read yet stay.
+  void ForgetHandedOut() {
+    explicit_bzero(buffer_, buffer_pos_);
+    explicit_bzero(buffer_ + buffer_used_, sizeof buffer_ - buffer_used_);
+    explicit_bzero(pending_.data(), pending_pos_);
   }
 
   void Restart() {
@@ -169,6 +179,10 @@ void WriteTo(ConsoleStream stream, std::string_view cp850_text) {
 
 int ConsoleGetChar() {
   return Input().GetChar();
+}
+
+void ConsoleForgetTypedInput() {
+  Input().ForgetHandedOut();
 }
 
 void ConsoleWrite(std::string_view cp850_text) {

@@ -17,6 +17,11 @@ inline constexpr int kEndOfInput = -1;
 // the input has ended every later call reports the end at once.
 int ConsoleGetChar();
 
+// Overwrites the input already read from the console in every buffer the
+// console layer keeps, so that a typed password does not stay in memory;
+// input that was read ahead and not handed out yet stays.
+void ConsoleForgetTypedInput();
+
 // Writes to standard output / standard error with the output conversion.
 void ConsoleWrite(std::string_view cp850_text);
 void ConsoleWriteErr(std::string_view cp850_text);
