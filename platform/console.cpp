@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console_hooks.h"
@@ -97,6 +98,7 @@ class ConsoleInput {
     if (QuitRequestedBy() != 0) ended_ = true;
     if (ended_) return kEndOfInput;
     while (pending_pos_ >= pending_.size()) {
+      explicit_bzero(pending_.data(), pending_.size());
       pending_.clear();
       pending_pos_ = 0;
       if (ended_) return kEndOfInput;
@@ -112,6 +114,16 @@ class ConsoleInput {
     }
     return static_cast<unsigned char>(pending_[pending_pos_++]);
   }
+
+  // Overwrites every input byte already handed out, and what earlier reads
+  // left beyond the current one; the bytes not read yet stay.
+  void ForgetHandedOut() {
+    explicit_bzero(buffer_, buffer_pos_);
+    explicit_bzero(buffer_ + buffer_used_, sizeof buffer_ - buffer_used_);
+    explicit_bzero(pending_.data(), pending_pos_);
+  }
+
+  bool ended() const { return ended_; }
 
   void Restart() {
     ended_ = false;
@@ -155,10 +167,6 @@ class ConsoleInput {
     return false;
   }
 
- public:
-  bool ended() const { return ended_; }
-
- private:
   bool ended_ = false;
   Utf8ToCp850Decoder decoder_;
   std::string pending_;  // decoded bytes not yet handed out
@@ -201,6 +209,10 @@ bool ConsoleInputEnded() {
 
 bool ConsoleInputIsTerminal() {
   return !InputSource() && isatty(STDIN_FILENO);
+}
+
+void ConsoleForgetTypedInput() {
+  Input().ForgetHandedOut();
 }
 
 void ConsoleWrite(std::string_view cp850_text) {

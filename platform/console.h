@@ -24,6 +24,10 @@ bool ConsoleInputEnded();
 // Whether a user types the input: standard input is a terminal and no test
 // source stands in for it.
 bool ConsoleInputIsTerminal();
+// Overwrites the input already read from the console in every buffer the
+// console layer keeps, so that a typed password does not stay in memory;
+// input that was read ahead and not handed out yet stays.
+void ConsoleForgetTypedInput();
 
 // Writes to standard output / standard error with the output conversion.
 void ConsoleWrite(std::string_view cp850_text);

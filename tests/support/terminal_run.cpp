@@ -29,11 +29,18 @@ void Drain(int master, std::string& shown, int ms) {
 TerminalResult RunInTerminal(const Sandbox& box, const std::vector<std::string>& args,
                              const std::string& prompt, const std::string& keys,
                              int timeout_seconds) {
+  return RunProgramInTerminal(TELVANA_BINARY, args, box.Environment(), box.dir(), {{prompt, keys}},
+                              timeout_seconds);
+}
+
+TerminalResult RunProgramInTerminal(const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    std::vector<std::string> env, const std::string& dir,
+                                    const std::vector<TerminalStep>& steps, int timeout_seconds) {
   TerminalResult result;
   int master = -1, terminal = -1;
   if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return result;
-  std::vector<std::string> env = box.Environment();
-  std::vector<std::string> argv_text{TELVANA_BINARY};
+  std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -50,20 +57,26 @@ TerminalResult RunInTerminal(const Sandbox& box, const std::vector<std::string>&
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(box.dir().c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(terminal);
   const uint64_t deadline = ChildProcess::DeadlineIn(timeout_seconds);
-  bool typed = false;
+  size_t step = 0;
+  size_t seen = 0;  // where the next step's text is looked for
   int status = 0;
   bool ended = false;
   while (host::MonotonicNanos() < deadline) {
     Drain(master, result.shown, 20);
-    if (!typed && result.shown.find(prompt) != std::string::npos) {
-      (void)!write(master, keys.data(), keys.size());  // a short write shows as a failed test
-      typed = true;
+    if (step < steps.size()) {
+      const size_t at = result.shown.find(steps[step].wait_for, seen);
+      if (at != std::string::npos) {
+        const std::string& keys = steps[step].keys;
+        (void)!write(master, keys.data(), keys.size());  // a short write shows as a failed test
+        seen = at + steps[step].wait_for.size();
+        ++step;
+      }
     }
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
