@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/directory_files.h"
+#include "app/entries_by_name.h"
 #include "app/kept_names.h"
 #include "client/record_list.h"
 #include "client/text_tools.h"
@@ -77,19 +78,23 @@ bool EmptyOrBlank(std::string_view text) {
   return STR_WithoutTrailingBlanks(text).empty();
 }
 
-// Prints the names the file brought that the directory did not have.
-void ReportNewNames(DBHANDLE& handle, const ARRAY& kept) {
+// Prints the names the file brought that the directory did not have, and
+// gives the file's entries by name for the merge (read in the same pass);
+// false when the table could not be read.
+bool ReportNewNames(DBHANDLE& handle, const ARRAY& kept, EntriesByName& loaded) {
   KeptNames names;
   for (int i = 0; i < kept.count; ++i) names.Add(FieldText(TelnrAt(kept, i).Name));
   TELNRREC entry;
   TELNR_Init(entry);
-  if (!TELNR_Select_All(entry, handle)) return;
+  if (!TELNR_Select_All(entry, handle)) return false;
   while (TELNR_Fetch_All(entry)) {
     const std::string_view name = FieldText(entry.Name);
     if (!names.Contains(name)) {
       host::ConsolePrintf("'%s' loaded\n", std::string(STR_WithoutTrailingBlanks(name)).c_str());
     }
+    loaded.Add(entry);
   }
+  return true;
 }
 
 void RestorePasswords(DBHANDLE& handle, const ARRAY& kept) {
@@ -105,20 +110,57 @@ void FillWhenEmpty(char (&kept)[N], const char (&loaded)[N]) {
   if (EmptyOrBlank(FieldText(kept))) SetField(kept, FieldText(loaded));
 }
 
-void MergeEntries(DBHANDLE& handle, const ARRAY& kept) {
+template <size_t N>
+bool SameValue(const char (&a)[N], const char (&b)[N]) {
+  return FieldText(a) == FieldText(b);
+}
+
+// Whether writing a into the row that b was read from would leave the row as
+// it is: both hold texts as the table gives them back (padded, or empty), and
+// such a text is stored again exactly so.
+bool SameRow(const TELNRREC& a, const TELNRREC& b) {
+  return SameValue(a.TELNR_Id, b.TELNR_Id) && SameValue(a.Name, b.Name) &&
+         SameValue(a.Private, b.Private) && SameValue(a.Office, b.Office) &&
+         SameValue(a.Handy, b.Handy) && SameValue(a.Email, b.Email) &&
+         SameValue(a.Comment, b.Comment);
+}
+
+// The kept record takes the identifier of the file's entry of its name and
+// the file's values for its empty fields.
+void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
+  TELNR_Copy_Key(entry, loaded);
+  FillWhenEmpty(entry.Private, loaded.Private);
+  FillWhenEmpty(entry.Office, loaded.Office);
+  FillWhenEmpty(entry.Handy, loaded.Handy);
+  FillWhenEmpty(entry.Email, loaded.Email);
+  FillWhenEmpty(entry.Comment, loaded.Comment);
+}
+
+// Each kept record, in its order, replaces the entry of its name or is added.
+// The look-up stands for asking the table by name: it follows every update
+// and insert, so it answers as the table would at that moment. A name that
+// more than one row carries is asked of the table itself, which reports it;
+// so is every name when the look-up could not be made.
+void MergeEntries(DBHANDLE& handle, const ARRAY& kept, EntriesByName* loaded) {
   for (int i = 0; i < kept.count; ++i) {
     TELNRREC entry = TelnrAt(kept, i);
-    TELNRREC loaded = entry;
-    if (TELNR_Get_Name(loaded, handle)) {
-      TELNR_Copy_Key(entry, loaded);
-      FillWhenEmpty(entry.Private, loaded.Private);
-      FillWhenEmpty(entry.Office, loaded.Office);
-      FillWhenEmpty(entry.Handy, loaded.Handy);
-      FillWhenEmpty(entry.Email, loaded.Email);
-      FillWhenEmpty(entry.Comment, loaded.Comment);
-      TELNR_Update(entry, handle);
-    } else {
-      TELNR_Insert(entry, handle);
+    EntriesByName::Found* found = loaded ? loaded->Find(FieldText(entry.Name)) : nullptr;
+    if (!loaded || (found && found->rows > 1)) {
+      TELNRREC asked = entry;
+      if (TELNR_Get_Name(asked, handle)) {
+        FillFrom(entry, asked);
+        TELNR_Update(entry, handle);
+      } else {
+        TELNR_Insert(entry, handle);
+      }
+    } else if (found) {
+      FillFrom(entry, found->entry);
+      // A row that would get exactly the values it holds is left alone: the
+      // update would write the same image in the same place of the table.
+      if (SameRow(entry, found->entry)) continue;
+      if (TELNR_Update(entry, handle)) found->entry = entry;
+    } else if (TELNR_Insert(entry, handle)) {
+      loaded->Set(entry);
     }
   }
 }
@@ -148,12 +190,14 @@ void Cmd_Import(AppState& app) {
     }
     return;
   }
-  ReportNewNames(handle, kept.telnr);
+  EntriesByName loaded;
+  loaded.Reserve(static_cast<size_t>(kept.telnr.count));
+  const bool looked_up = ReportNewNames(handle, kept.telnr, loaded);
   // One transaction for all the changes: every commit walks the table's
   // changes, so one per entry would make a large import slow.
   TABLE_InTransaction(*handle.connection, [&] {
     RestorePasswords(handle, kept.passwd);
-    MergeEntries(handle, kept.telnr);
+    MergeEntries(handle, kept.telnr, looked_up ? &loaded : nullptr);
     return 1;
   });
   host::ConsolePrintf("file '%s' loaded successfully!\n", floppy.c_str());

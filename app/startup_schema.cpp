@@ -4,6 +4,7 @@
 
 #include "client/db_api.h"
 #include "platform/console.h"
+#include "sqlfront/transport/fault_exit.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr SchemaObject kSchema[] = {
 [[noreturn]] void FailStartup(const char* message) {
   DB_Print_Error();
   host::ConsoleWriteErr(message);
-  std::exit(1);
+  ClientFaultExit();
 }
 
 }  // namespace

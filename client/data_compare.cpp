@@ -14,6 +14,7 @@
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
 #include "platform/text_format.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "wire/values.h"
 
 namespace {
@@ -156,7 +157,7 @@ int Order(T a, T b) {
       break;
   }
   DB_Error("%s", message);
-  std::exit(1);
+  ClientFaultExit();
 }
 
 [[noreturn]] void IllegalAssignment(int type) {
@@ -204,7 +205,7 @@ int Order(T a, T b) {
       break;
   }
   DB_Error("%s", message);
-  std::exit(1);
+  ClientFaultExit();
 }
 
 // A number printed as text, without trailing zeros after the point.
@@ -280,7 +281,7 @@ int DATA_Assign(void* target, int target_type, const void* source, int source_ty
 int DATA_GetNumber(int& number, int digits) {
   if (digits < 1 || digits > 8) {
     DB_Error("(DATA_GetNumber) Invalid parameter len (%d)!\n", digits);
-    std::exit(1);
+    ClientFaultExit();
   }
   int limit = 1;
   for (int i = 0; i < digits; ++i) limit *= 10;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/error_reporter.h"
+#include "sqlfront/transport/fault_exit.h"
 
 ClientCalendar& TheClientCalendar() {
   static ClientCalendar calendar;
@@ -206,7 +207,7 @@ const char* DATE_GetWeekdayStr(int weekday) {
                                             "thursday", "friday", "saturday"};
   if (weekday < 0 || weekday > 6) {
     DB_Error("(DATE_GetWeekdayStr) Error: Invalid weekday-number %d\n", weekday);
-    std::exit(1);
+    ClientFaultExit();
   }
   ClientCalendar& calendar = TheClientCalendar();
   calendar.weekday_name = kNames[weekday];

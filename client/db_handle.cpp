@@ -10,6 +10,7 @@
 #include "common/error_reporter.h"
 #include "common/memory.h"
 #include "platform/process.h"
+#include "sqlfront/transport/fault_exit.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void DBHANDLE_Reconnect(DBHANDLE& handle) {
   handle.connection->conn.reset();
   if (!dbopen(handle, handle.name.c_str())) {
     DB_Error("Database-connection lost!\n");
-    DB_FatalExit(1);
+    ClientFaultExit();
   }
 }
 

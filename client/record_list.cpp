@@ -1,11 +1,14 @@
 #include "client/record_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "common/error_reporter.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "wire/values.h"
 
 namespace {
@@ -22,40 +25,54 @@ size_t CopyLength(int32_t size) {
   return size < static_cast<int32_t>(sizeof(int32_t)) ? sizeof(int32_t) : static_cast<size_t>(size);
 }
 
-ARRAY_Element CopyOf(const void* record, size_t length) {
-  ARRAY_Element element;
-  element.bytes = std::make_unique_for_overwrite<std::byte[]>(length);
-  element.length = length;
-  std::memcpy(element.bytes.get(), record, length);
+constexpr size_t kFirstChunk = 16 * 1024;
+constexpr size_t kLargestChunk = 4 * 1024 * 1024;
+// Elements start at this alignment, as a record of their own would.
+constexpr size_t kElementAlign = alignof(std::max_align_t);
+
+// Room for length bytes in the list's chunks; chunks double up to 4 MiB.
+std::byte* Room(ARRAY& list, size_t length) {
+  size_t at = (list.chunk_used + kElementAlign - 1) & ~(kElementAlign - 1);
+  if (list.chunks.empty() || at + length > list.chunk_size) {
+    size_t size = list.chunk_size == 0 ? kFirstChunk : std::min(list.chunk_size * 2, kLargestChunk);
+    list.chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(std::max(size, length)));
+    list.chunk_size = std::max(size, length);
+    at = 0;
+  }
+  list.chunk_used = at + length;
+  return list.chunks.back().get() + at;
+}
+
+ARRAY_Element CopyOf(ARRAY& list, const void* record, size_t length) {
+  ARRAY_Element element{Room(list, length), length};
+  std::memcpy(element.bytes, record, length);
   return element;
 }
 
 // An element's record as its size field gives it, within what it holds.
 size_t HeldLength(const ARRAY_Element& element) {
-  size_t wanted = CopyLength(LoadInt32(element.bytes.get()));
+  size_t wanted = CopyLength(LoadInt32(element.bytes));
   return wanted < element.length ? wanted : element.length;
 }
 
 void* Push(ARRAY& list, ARRAY_Element element) {
-  if (list.count % kArraySlotStep == 0 && list.count + kArraySlotStep > list.slot_capacity) {
+  if (list.count % kArraySlotStep == 0 && list.count + kArraySlotStep > list.slot_capacity)
     list.slot_capacity = list.count + kArraySlotStep;
-    list.slots.reserve(static_cast<size_t>(list.slot_capacity));
-  }
-  list.slots.push_back(std::move(element));
+  list.slots.push_back(element);
   ++list.count;
-  return list.slots.back().bytes.get();
+  return list.slots.back().bytes;
 }
 
 void* AddRecord(ARRAY& list, const void* record, const char* warning) {
   const int32_t size = LoadInt32(record);
   if (BadSize(size)) DB_Error(warning, size);
-  return Push(list, CopyOf(record, CopyLength(size)));
+  return Push(list, CopyOf(list, record, CopyLength(size)));
 }
 
 void CheckIndex(const ARRAY& list, int index, const char* message) {
   if (index < 0 || index >= list.count) {
     DB_Error("%s", message);
-    std::exit(1);
+    ClientFaultExit();
   }
 }
 
@@ -66,11 +83,12 @@ int AssignFrom(ARRAY& list, const ARRAY& source, const char* warning,
   list.kind = source.kind;
   list.table = source.table;
   list.compare = source.compare;
+  list.slots.reserve(source.slots.size());
   for (const ARRAY_Element& element : source.slots) {
-    const int32_t size = LoadInt32(element.bytes.get());
+    const int32_t size = LoadInt32(element.bytes);
     if (BadSize(size)) DB_Error(warning, size);
-    void* copy = Push(list, CopyOf(element.bytes.get(), HeldLength(element)));
-    if (copied && *copied) (*copied)(copy, element.bytes.get());
+    void* copy = Push(list, CopyOf(list, element.bytes, HeldLength(element)));
+    if (copied && *copied) (*copied)(copy, element.bytes);
   }
   return 1;
 }
@@ -92,25 +110,28 @@ int ARRAY_Add(ARRAY& list, const void* record) {
 
 void* ARRAY_GetPtr(ARRAY& list, int index) {
   CheckIndex(list, index, "(ARRAY_GetPtr) Index out of range!\n");
-  return list.slots[static_cast<size_t>(index)].bytes.get();
+  return list.slots[static_cast<size_t>(index)].bytes;
 }
 
 const void* ARRAY_GetPtr(const ARRAY& list, int index) {
   CheckIndex(list, index, "(ARRAY_GetPtr) Index out of range!\n");
-  return list.slots[static_cast<size_t>(index)].bytes.get();
+  return list.slots[static_cast<size_t>(index)].bytes;
 }
 
 int ARRAY_Get(const ARRAY& list, void* record, int index) {
   CheckIndex(list, index, "(ARRAY_Get) Index out of range!\n");
   const ARRAY_Element& element = list.slots[static_cast<size_t>(index)];
-  const int32_t size = LoadInt32(element.bytes.get());
+  const int32_t size = LoadInt32(element.bytes);
   if (BadSize(size)) DB_Error("(ARRAY_Get) Warning: Struct not initialized (size %d)???\n", size);
-  std::memcpy(record, element.bytes.get(), HeldLength(element));
+  std::memcpy(record, element.bytes, HeldLength(element));
   return 1;
 }
 
 void ARRAY_Free(ARRAY& list) {
   std::vector<ARRAY_Element>().swap(list.slots);
+  std::vector<std::unique_ptr<std::byte[]>>().swap(list.chunks);
+  list.chunk_size = 0;
+  list.chunk_used = 0;
   list.count = 0;
   list.slot_capacity = 0;
 }
@@ -140,10 +161,9 @@ int ARRAY_CompAdd(ARRAY& list, const void* record, const ARRAY_CopyFunc& copied)
 
 void* ARRAY_AddSized(ARRAY& list, int size) {
   const size_t length = CopyLength(size);
-  ARRAY_Element element;
-  element.bytes = std::make_unique<std::byte[]>(length);  // zero-filled
-  element.length = length;
-  return Push(list, std::move(element));
+  ARRAY_Element element{Room(list, length), length};
+  std::memset(element.bytes, 0, length);
+  return Push(list, element);
 }
 
 void ARRAY_Sort(ARRAY& list) {
@@ -152,8 +172,7 @@ void ARRAY_Sort(ARRAY& list) {
   for (size_t i = 0; i + 1 < n; ++i) {
     size_t smallest = i;
     for (size_t j = i + 1; j < n; ++j)
-      if (list.compare(list.slots[j].bytes.get(), list.slots[smallest].bytes.get()) < 0)
-        smallest = j;
+      if (list.compare(list.slots[j].bytes, list.slots[smallest].bytes) < 0) smallest = j;
     if (smallest != i) std::swap(list.slots[i], list.slots[smallest]);
   }
 }
@@ -162,8 +181,9 @@ int ARRAY_Append(ARRAY& list, const ARRAY& other) {
   // Counted first, so appending a list to itself doubles it once.
   const size_t n = other.slots.size();
   for (size_t i = 0; i < n; ++i) {
-    const ARRAY_Element& element = other.slots[i];
-    Push(list, CopyOf(element.bytes.get(), HeldLength(element)));
+    // By value: appending a list to itself may move its slots.
+    const ARRAY_Element element = other.slots[i];
+    Push(list, CopyOf(list, element.bytes, HeldLength(element)));
   }
   return 1;
 }

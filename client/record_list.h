@@ -19,8 +19,11 @@ using ARRAY_CopyFunc = std::function<void(void* copy, const void* source)>;
 
 inline constexpr int kArraySlotStep = 250;
 
+// An element's bytes live in one of the list's chunks and stay where they
+// are until the list is freed, so a pointer to an element stays valid while
+// other elements are added, deleted or sorted.
 struct ARRAY_Element {
-  std::unique_ptr<std::byte[]> bytes;
+  std::byte* bytes = nullptr;
   size_t length = 0;  // bytes really held
 };
 
@@ -30,9 +33,14 @@ struct ARRAY {
   int table = -2;                       // 1000 or 2000 for the lists of the table modules
   ARRAY_CompareFunc compare = nullptr;  // used only by ARRAY_Sort
   std::vector<ARRAY_Element> slots;
-  // Slots grow in steps of 250: an add at a count that is a multiple of 250
-  // makes room for count + 250 elements.
+  // The slot array as the list describes it: an add at a count that is a
+  // multiple of 250 makes room for count + 250 elements. The storage under
+  // it grows geometrically, so a list of n elements costs O(n) moves.
   int slot_capacity = 0;
+  // Element storage: a few large chunks instead of one allocation per record.
+  std::vector<std::unique_ptr<std::byte[]>> chunks;
+  size_t chunk_size = 0;
+  size_t chunk_used = 0;
 };
 
 void ARRAY_Init(ARRAY& list);

@@ -8,6 +8,7 @@
 #include "client/text_tools.h"
 #include "common/error_reporter.h"
 #include "platform/text_format.h"
+#include "sqlfront/transport/fault_exit.h"
 
 ValueStringPool& TheValueStringPool() {
   static ValueStringPool pool;
@@ -98,13 +99,13 @@ const char* Make_ValueString(const char* text, int size) {
   if (!text) text = "";
   if (size < 0) {
     DB_Error("(Make_ValueString) Error: Stringsize '%d' of type is invalid ('%s')\n", size, text);
-    std::exit(1);
+    ClientFaultExit();
   }
   const size_t length = std::strlen(text);
   if (length > static_cast<size_t>(size)) {
     DB_Error("(Make_ValueString) Error: Size of string '%s' is invalid (%d characters expected)\n",
              text, size);
-    std::exit(1);
+    ClientFaultExit();
   }
   std::string escaped;
   escaped.reserve(length + 8);
@@ -163,7 +164,7 @@ void Release_ValueStrings() {
   ValueStringPool& pool = TheValueStringPool();
   if (--pool.hold_count < 0) {
     DB_Error("(Release_ValueStrings) Error: No corresponding Hold_ValueStrings!\n");
-    std::exit(1);
+    ClientFaultExit();
   }
 }
 
@@ -179,7 +180,7 @@ const char* Make_LogicalString(char value) {
   // The reporter has no %c: the character travels as a one-character text.
   const char shown[2] = {value, '\0'};
   DB_Error("(Make_LogicalString) Error: Invalid logical value '%s'!\n", shown);
-  std::exit(1);
+  ClientFaultExit();
 }
 
 void Set_Decimals(int decimals) {

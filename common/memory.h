@@ -23,8 +23,11 @@ void DB_SetFailureHandler(FailureHandler handler);
 [[noreturn]] void DB_OutOfMemory();
 
 // Ends the process after an internal fault that the caller has reported: runs
-// the registered failure handler with the status, or ends the process at once
-// when none is registered. For code below the engine that cannot call its exit.
+// the registered failure handler (the engine's DB_EmergencyExit) with the
+// status, or ends the process at once when none is registered. Only for the
+// shared layers below the engine (wire/), which cannot name its exit; the
+// engine ends through DB_EmergencyExit, the client side through
+// ClientFaultExit.
 [[noreturn]] void DB_FatalExit(int status);
 
 // Routes std::bad_alloc of every C++ allocation to DB_OutOfMemory.

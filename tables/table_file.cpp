@@ -12,6 +12,7 @@
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "tables/descriptor_text.h"
 #include "wire/values.h"
 
@@ -37,7 +38,7 @@ bool BadStructSize(int size) {
 void ExitUnlessFramed(int framed) {
   if (framed) return;
   DB_Error("DBSYS-Error occurred! Please restart the application!\n");
-  tamrin::DB_EmergencyExit(1);
+  ClientFaultExit();
 }
 
 void Begin(DBHANDLE& handle) {
@@ -166,7 +167,7 @@ void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uin
     const size_t length = std::min(text.size(), static_cast<size_t>(program.size - 2));
     std::memset(target, 0, static_cast<size_t>(program.size));
     StoreValue(target, static_cast<int16_t>(length));
-    std::memcpy(target + 2, text.data(), length);
+    std::copy_n(text.data(), length, target + 2);
     return;
   }
   DB_Error("(TABLE_File_Load) Warning: Different types for attribute '%s' %d vs. %d!\n",

@@ -2,11 +2,12 @@
 
 #include "client/db_transactions.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/fault_exit.h"
 
 void TABLE_Begin(DBCONNSLOT& slot) {
-  if (!dbbegin(slot)) tamrin::DB_EmergencyExit(1);
+  if (!dbbegin(slot)) ClientFaultExit();
 }
 
 void TABLE_End(DBCONNSLOT& slot) {
-  if (!dbend(slot)) tamrin::DB_EmergencyExit(1);
+  if (!dbend(slot)) ClientFaultExit();
 }

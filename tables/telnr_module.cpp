@@ -107,9 +107,13 @@ int TELNR_Fetch_All(TELNRREC& record) {
 }
 
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle) {
+  return TELNR_Select_Name(FieldText(record.Name), record, handle);
+}
+
+int TELNR_Select_Name(std::string_view pattern, TELNRREC& record, DBHANDLE& handle) {
   std::string sql =
       TABLE_Text({"SELECT * FROM TELNR WHERE NAME LIKE ",
-                  TABLE_Quoted(FieldText(record.Name), kTelnrNameSize), " ORDER BY NAME"});
+                  TABLE_Quoted(pattern, static_cast<int>(pattern.size())), " ORDER BY NAME"});
   return TABLE_Select(handle, sql, RowsByName(), kTelnrTable, &record, FillAny);
 }
 

@@ -6,6 +6,7 @@
 // module's own reads see every row whatever result row limit the user set.
 
 #include <string>
+#include <string_view>
 
 #include "client/db_handle.h"
 #include "client/db_result.h"
@@ -45,6 +46,9 @@ int TELNR_Delete_All(DBHANDLE& handle);
 int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Fetch_All(TELNRREC& record);
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle);
+// The same with the pattern given apart: a pattern may be longer than the
+// Name field holds ("%" around a name of the full column width).
+int TELNR_Select_Name(std::string_view pattern, TELNRREC& record, DBHANDLE& handle);
 int TELNR_Fetch_Name(TELNRREC& record);
 
 // The number of rows of TELNR.

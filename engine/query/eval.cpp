@@ -11,7 +11,6 @@
 #include "engine/query/where.h"
 #include "engine/query/where_values.h"
 #include "engine/store/compare.h"
-#include "engine/store/text_convert.h"
 
 namespace tamrin {
 
@@ -34,32 +33,6 @@ ValNode* Reduce_ResultIdxs(const NODESTACK& expression) {
 
 namespace {
 
-struct Value {
-  enum class Kind : uint8_t {
-    Text,
-    Integer,
-    Float,
-    Date,
-    Time,
-    Timestamp,
-    Binary,
-    Boolean,
-    RowList
-  };
-  Kind kind = Kind::Boolean;
-  const char* text = nullptr;
-  int32_t integer = 0;
-  double real = 0;
-  DBDATE date{};
-  DBTIME time{};
-  DBDATI dati{};
-  const uint8_t* binary = nullptr;
-  bool boolean = false;
-  // An upper attribute whose enclosing select is on no one row.
-  const ATTRIBREC* attribute = nullptr;
-  UpperRef* upper = nullptr;
-};
-
 // The process-wide value stack of the evaluation.
 struct ValueStack {
   std::array<Value, DB_EXPRVALMAX> values;
@@ -77,6 +50,13 @@ ValueStack& Stack() {
 
 bool ReadValue(const ATTRIBREC& attribute, const uint8_t* data, Value& v) {
   return WHERE_ReadStored(attribute.type, data + attribute.offset, v);
+}
+
+Value BooleanValue(bool holds) {
+  Value v;
+  v.kind = Value::Kind::Boolean;
+  v.boolean = holds;
+  return v;
 }
 
 bool Failed(bool& error, const char* message) {
@@ -126,16 +106,9 @@ bool PrepareLeft(Value& left, Value::Kind right, bool& error) {
       left.kind = Kind::Binary;
       return true;
     case Kind::Date:
-      if (!StrgToDate(left.date, left.text)) return error = true, false;
-      left.kind = Kind::Date;
-      return true;
     case Kind::Time:
-      if (!StrgToTime(left.time, left.text)) return error = true, false;
-      left.kind = Kind::Time;
-      return true;
     case Kind::Timestamp:
-      if (!StrgToDati(left.dati, left.text)) return error = true, false;
-      left.kind = Kind::Timestamp;
+      if (!WHERE_TextToTemporal(left, right)) return error = true, false;
       return true;
     default:
       return true;
@@ -150,13 +123,7 @@ bool CompareValues(Token op, const Value& left, const Value& right, bool& holds,
     case Kind::Time:
     case Kind::Timestamp: {
       Value r = right;
-      if (r.kind == Kind::Text) {
-        bool ok = left.kind == Kind::Date   ? StrgToDate(r.date, r.text)
-                  : left.kind == Kind::Time ? StrgToTime(r.time, r.text)
-                                            : StrgToDati(r.dati, r.text);
-        if (!ok) return error = true, false;
-        r.kind = left.kind;
-      }
+      if (r.kind == Kind::Text && !WHERE_TextToTemporal(r, left.kind)) return error = true, false;
       if (r.kind != left.kind) return Failed(error, "(Compute_ValExpr) Invalid datatype\n");
       holds = left.kind == Kind::Date   ? CmpDateValues(op, left.date, r.date)
               : left.kind == Kind::Time ? CmpTimeValues(op, left.time, r.time)
@@ -331,9 +298,7 @@ class Evaluator {
         Value value = Pop();
         if (value.kind != Kind::Text || pattern.kind != Kind::Text)
           return Failed(error_, "(Compute_ValExpr) Invalid datatype for LIKE-operator\n");
-        Value result;
-        result.boolean = CmpStringValues(DBTK_LIKE, value.text, pattern.text);
-        return Push(result);
+        return Push(BooleanValue(CmpStringValues(DBTK_LIKE, value.text, pattern.text)));
       }
       case DBTK_AND:
       case DBTK_OR: {
@@ -342,10 +307,8 @@ class Evaluator {
         Value left = Pop();
         if (left.kind != Kind::Boolean || right.kind != Kind::Boolean)
           return Failed(error_, "(Compute_ValExpr) Boolean operands expected\n");
-        Value result;
-        result.boolean =
-            op == DBTK_AND ? (left.boolean && right.boolean) : (left.boolean || right.boolean);
-        return Push(result);
+        return Push(BooleanValue(op == DBTK_AND ? (left.boolean && right.boolean)
+                                                : (left.boolean || right.boolean)));
       }
       default:
         return Failed(error_, "(Compute_ValExpr) Invalid operator\n");

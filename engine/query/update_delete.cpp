@@ -123,7 +123,7 @@ bool ChangeRow(const char* statement, TABLEREC& table, int32_t row, int32_t time
   ORDERED_RemoveRow(table, row);
   // A row changed before in this transaction is its own update version:
   // keep its values so that a violation leaves them as they were.
-  bool version = store.rows[static_cast<size_t>(row)].before != -1;
+  bool version = STORE_Row(store, row).before != -1;
   std::vector<uint8_t> previous;
   size_t size = static_cast<size_t>(store.row_size > 0 ? store.row_size : 0);
   if (version) previous.assign(STORE_Data(store, row), STORE_Data(store, row) + size);

@@ -42,19 +42,19 @@ bool IsConstant(const ValNode& node) {
          node.kind == NodeKind::Float;
 }
 
-FilterValue ConstantValue(const ValNode& node) {
-  FilterValue v;
+Value ConstantValue(const ValNode& node) {
+  Value v;
   switch (node.kind) {
     case NodeKind::Text:
-      v.kind = FilterValue::Kind::Text;
+      v.kind = Value::Kind::Text;
       v.text = node.text.c_str();
       break;
     case NodeKind::Integer:
-      v.kind = FilterValue::Kind::Integer;
+      v.kind = Value::Kind::Integer;
       v.integer = node.integer;
       break;
     case NodeKind::Float:
-      v.kind = FilterValue::Kind::Float;
+      v.kind = Value::Kind::Float;
       v.real = node.real;
       break;
     default:
@@ -439,12 +439,12 @@ class Builder {
     counter.keep_once = true;
     std::vector<uint8_t> value;
     for (int32_t i = 0; i < result.row_count && counter.count <= kMatchLimit - 1; ++i) {
-      FilterValue v = WHERE_CellValue(result, result.row_order[static_cast<size_t>(i)], 0);
-      if (v.kind == FilterValue::Kind::Unknown) {
+      Value v = WHERE_CellValue(result, result.row_order[static_cast<size_t>(i)], 0);
+      if (v.kind == Value::Kind::Unknown) {
         ValNode_Free(node);
         return Fail("(WHERE) IN-subselect return datatype unknown");
       }
-      if (v.kind == FilterValue::Kind::Binary) {
+      if (v.kind == Value::Kind::Binary) {
         ValNode_Free(node);
         return Fail("(WHERE) invalid operands");
       }
@@ -475,7 +475,7 @@ class Builder {
       const ATTRIBREC& attribute = *left->attribute;
       if (attribute.type != DBTK_CHARACTER)
         return Fail("(WHERE) illegal value for attribute '" + attribute.name + "'");
-      if (!WHERE_CheckTextFits(attribute, right->text.c_str(), right->text.size())) return false;
+      if (!WHERE_CheckPatternFits(attribute, right->text)) return false;
       return PushFiltered(DBTK_LIKE, *left, and_follows,
                           reinterpret_cast<const uint8_t*>(right->text.c_str()));
     }
@@ -518,8 +518,8 @@ class Builder {
         result->Flag(p);
         MatchCounter counter;
         for (int32_t i = 0; i < sub.row_count && counter.count <= kMatchLimit - 1; ++i) {
-          FilterValue cell = WHERE_CellValue(sub, sub.row_order[static_cast<size_t>(i)], 0);
-          using Kind = FilterValue::Kind;
+          Value cell = WHERE_CellValue(sub, sub.row_order[static_cast<size_t>(i)], 0);
+          using Kind = Value::Kind;
           if (cell.kind != Kind::Text && cell.kind != Kind::Integer && cell.kind != Kind::Float)
             return Fail("(WHERE) invalid operands for IN-operator");
           if (!WHERE_CheckValue(attribute, cell, false, value)) return false;
@@ -547,9 +547,9 @@ class Builder {
       return Fail("(WHERE) Invalid usage of non-local attribute");
     if (attr->kind != NodeKind::Attribute || low->IsAttribute() || high->IsAttribute())
       return Fail("(WHERE) BETWEEN-operator requires constant operands");
-    FilterValue lo = ConstantValue(*low);
-    FilterValue hi = ConstantValue(*high);
-    using Kind = FilterValue::Kind;
+    Value lo = ConstantValue(*low);
+    Value hi = ConstantValue(*high);
+    using Kind = Value::Kind;
     if (lo.kind == Kind::Integer && hi.kind == Kind::Float) {
       lo.kind = Kind::Float;
       lo.real = lo.integer;
@@ -558,7 +558,7 @@ class Builder {
       hi.real = hi.integer;
     }
     // Bounds that are no constants (row sets) have the kind of their node.
-    auto kind_of = [](const ValNode& node, const FilterValue& v) {
+    auto kind_of = [](const ValNode& node, const Value& v) {
       return IsConstant(node) ? static_cast<int>(v.kind) : 100 + static_cast<int>(node.kind);
     };
     if (kind_of(*low, lo) != kind_of(*high, hi))

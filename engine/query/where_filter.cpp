@@ -7,6 +7,7 @@
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/compare.h"
+#include "engine/store/statement_interrupt.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {
@@ -62,8 +63,7 @@ const UNIQUEIDX* SingleAttributeIndex(const STORE& store, const ATTRIBREC& attri
 }
 
 bool ValidRow(const STORE& store, int32_t row) {
-  return row >= 0 && static_cast<size_t>(row) < store.rows.size() &&
-         store.rows[static_cast<size_t>(row)].data;
+  return row >= 0 && static_cast<size_t>(row) < store.rows.size() && STORE_Row(store, row).data;
 }
 
 }  // namespace
@@ -153,6 +153,10 @@ namespace {
 // positions of its references to enclosing selects. -1 after an error
 // response.
 int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_count) {
+  if (STMT_Interrupted()) {
+    RESP_Error(kInterruptedMessage);
+    return -1;
+  }
   // A select of COUNT(*) alone always has its one row.
   if (only_count) return 1;
   int32_t from_count = scope.FromCount();
@@ -169,6 +173,10 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
       if (list.empty()) return 0;
     }
     while (true) {
+      if (STMT_Interrupted()) {
+        RESP_Error(kInterruptedMessage);
+        return -1;
+      }
       bool error = false;
       if (Eval_ValExpr(expression, error, context)) return 1;
       if (error) {

@@ -1,5 +1,6 @@
 #include "engine/query/where_values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,22 @@ bool IllegalValue(const ATTRIBREC& attribute) {
   return false;
 }
 
+// The answer to a DATE, TIME or TIMESTAMP text that is not one: only the
+// DATE message quotes the attribute's name.
+std::string IllegalTemporal(const ATTRIBREC& attribute, const char* text) {
+  switch (attribute.type) {
+    case DBTK_DATE:
+      return std::string("(WHERE) illegal DATE value '") + text + "' given for attribute '" +
+             attribute.name + "'";
+    case DBTK_TIME:
+      return std::string("(WHERE) illegal TIME value '") + text + "' given for attribute " +
+             attribute.name;
+    default:
+      return std::string("(WHERE) illegal TIMESTAMP value '") + text + "' given for attribute " +
+             attribute.name;
+  }
+}
+
 bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binary,
                bool strip_blanks, std::vector<uint8_t>& out) {
   switch (attribute.type) {
@@ -33,34 +50,15 @@ bool CheckText(const ATTRIBREC& attribute, const char* text, bool text_for_binar
       out.push_back(0);
       return true;
     }
-    case DBTK_DATE: {
-      DBDATE date{};
-      if (!StrgToDate(date, text)) {
-        RESP_Error(std::string("(WHERE) illegal DATE value '") + text + "' given for attribute '" +
-                   attribute.name + "'");
-        return false;
-      }
-      Put(out, date);
-      return true;
-    }
-    case DBTK_TIME: {
-      DBTIME time{};
-      if (!StrgToTime(time, text)) {
-        RESP_Error(std::string("(WHERE) illegal TIME value '") + text + "' given for attribute " +
-                   attribute.name);
-        return false;
-      }
-      Put(out, time);
-      return true;
-    }
+    case DBTK_DATE:
+    case DBTK_TIME:
     case DBTK_TIMESTAMP: {
-      DBDATI dati{};
-      if (!StrgToDati(dati, text)) {
-        RESP_Error(std::string("(WHERE) illegal TIMESTAMP value '") + text +
-                   "' given for attribute " + attribute.name);
+      std::vector<uint8_t> value(static_cast<size_t>(TypeStoredSize(attribute.type, 0)));
+      if (!StrgToTemporal(attribute.type, text, value.data())) {
+        RESP_Error(IllegalTemporal(attribute, text));
         return false;
       }
-      Put(out, dati);
+      out = std::move(value);
       return true;
     }
     case DBTK_BINARY: {
@@ -92,9 +90,16 @@ bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t le
   return false;
 }
 
-bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool text_for_binary,
+bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern) {
+  const auto fixed = static_cast<size_t>(
+      std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '%'; }));
+  if (fixed <= static_cast<size_t>(ATTRIB_DeclaredSize(attribute))) return true;
+  return WHERE_CheckTextFits(attribute, std::string(pattern).c_str(), pattern.size());
+}
+
+bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value, bool text_for_binary,
                       std::vector<uint8_t>& out) {
-  using Kind = FilterValue::Kind;
+  using Kind = Value::Kind;
   switch (value.kind) {
     case Kind::Integer:
       if (attribute.type == DBTK_SMALLINT) {
@@ -138,12 +143,21 @@ bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool
   }
 }
 
-FilterValue WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) {
-  FilterValue v;
+bool WHERE_TextToTemporal(Value& v, Value::Kind kind) {
+  Token type = kind == Value::Kind::Date   ? DBTK_DATE
+               : kind == Value::Kind::Time ? DBTK_TIME
+                                           : DBTK_TIMESTAMP;
+  uint8_t stored[sizeof(DBDATI)] = {};
+  if (!StrgToTemporal(type, v.text, stored)) return false;
+  return WHERE_ReadStored(type, stored, v);
+}
+
+Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) {
+  Value v;
   const uint8_t* cell = RESDATA_Value(result, row, column);
   if (!cell) return v;
   WHERE_ReadStored(result.types[static_cast<size_t>(column)], cell, v);
-  v.from_subselect = v.kind == FilterValue::Kind::Text;
+  v.from_subselect = v.kind == Value::Kind::Text;
   return v;
 }
 

@@ -4,6 +4,7 @@
 // its binary form.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/store/catalog.h"
@@ -12,8 +13,25 @@
 
 namespace tamrin {
 
-struct FilterValue {
-  enum class Kind : uint8_t { Text, Integer, Float, Date, Time, Timestamp, Binary, Unknown };
+struct UpperRef;
+
+// The one tagged value of WHERE: the constants and subselect values the
+// builder checks, and the operands of the per-row evaluation. `kind` says
+// which field holds the value; a BINARY value and a text are held by
+// pointer, so a value lives no longer than what it points into.
+struct Value {
+  enum class Kind : uint8_t {
+    Text,
+    Integer,
+    Float,
+    Date,
+    Time,
+    Timestamp,
+    Binary,
+    Boolean,  // a comparison's or row set's result in the evaluation
+    RowList,  // an upper attribute whose enclosing select is on no one row
+    Unknown
+  };
   Kind kind = Kind::Unknown;
   const char* text = nullptr;
   int32_t integer = 0;
@@ -22,9 +40,13 @@ struct FilterValue {
   DBTIME time{};
   DBDATI dati{};
   const uint8_t* binary = nullptr;
+  bool boolean = false;
   // A subselect's CHARACTER value carries the padding of its column; it is
   // checked and used without its trailing blanks, which no comparison sees.
   bool from_subselect = false;
+  // RowList: the upper attribute and its reference.
+  const ATTRIBREC* attribute = nullptr;
+  UpperRef* upper = nullptr;
 };
 
 // Reads a stored value of the type at `p` into `v` (its kind and the field
@@ -71,11 +93,16 @@ bool WHERE_ReadStored(Token type, const uint8_t* p, V& v) {
   }
 }
 
+// The text of `v` converted to the value of a DATE, TIME or TIMESTAMP kind
+// (v's kind and field set). False, with the conversion's report and `v` as
+// it was, when the text is not such a value.
+[[nodiscard]] bool WHERE_TextToTemporal(Value& v, Value::Kind kind);
+
 // Checks the value against the attribute and converts it into `out`;
 // CHARACTER keeps the text as given (not padded). A text is accepted for a
 // BINARY attribute only when `text_for_binary` is set (a constant in a
 // comparison). False after an error response.
-bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool text_for_binary,
+bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value, bool text_for_binary,
                       std::vector<uint8_t>& out);
 
 // A text of `length` characters fits the CHARACTER attribute. Otherwise
@@ -83,7 +110,13 @@ bool WHERE_CheckValue(const ATTRIBREC& attribute, const FilterValue& value, bool
 // ..." and returns false.
 bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length);
 
+// A LIKE pattern can match a value of the attribute: its bytes other than '%'
+// fit. Each '%' may stand for nothing, so a pattern longer than the attribute
+// ("%" around a name of the column's full width) still matches values.
+// Otherwise answers as WHERE_CheckTextFits with the whole pattern.
+bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern);
+
 // The value of one cell of a subselect's result, read by the column's type.
-FilterValue WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column);
+Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column);
 
 }  // namespace tamrin

@@ -22,7 +22,7 @@ constexpr int32_t kMorePageSlots = 2500;
 
 // Three-way comparison of the value with the attribute value of a row.
 int Cmp(const IDXSORT& ix, const uint8_t* value, int32_t row) {
-  return CmpData(ix.type, value, ix.store->rows[static_cast<size_t>(row)].data.get() + ix.offset);
+  return CmpData(ix.type, value, STORE_Row(*ix.store, row).data.get() + ix.offset);
 }
 
 int32_t PageCount(const IDXSORT& ix) {
@@ -155,8 +155,8 @@ int CmpPadded(const uint8_t* a, const uint8_t* b) {
     if (!a_ended && *a == 0) a_ended = true;
     if (!b_ended && *b == 0) b_ended = true;
     if (a_ended && b_ended) return 0;
-    signed char ca = a_ended ? ' ' : static_cast<signed char>(*a);
-    signed char cb = b_ended ? ' ' : static_cast<signed char>(*b);
+    auto ca = static_cast<signed char>(a_ended ? ' ' : *a);
+    auto cb = static_cast<signed char>(b_ended ? ' ' : *b);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (!a_ended) ++a;
     if (!b_ended) ++b;
@@ -165,7 +165,7 @@ int CmpPadded(const uint8_t* a, const uint8_t* b) {
 
 // The value against an entry in the order the entries are stored in.
 int CmpStored(const IDXSORT& ix, const uint8_t* value, int32_t row) {
-  const uint8_t* entry = ix.store->rows[static_cast<size_t>(row)].data.get() + ix.offset;
+  const uint8_t* entry = STORE_Row(*ix.store, row).data.get() + ix.offset;
   return ix.type == DBTK_CHARACTER ? CmpPadded(value, entry) : CmpData(ix.type, value, entry);
 }
 

@@ -8,10 +8,6 @@ namespace tamrin {
 
 namespace {
 
-ROWHDR& Row(STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)];
-}
-
 void IndexIn(TABLEREC& table, int32_t row) {
   // An over-full hash is left as it is: the next INSERT grows it.
   UNIQUE_AddRow(table.store, row);
@@ -42,33 +38,34 @@ void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
   int32_t element = store.chain_head;
   while (element != -1) {
     // Remembered first: the element may leave the chain below.
-    int32_t next = Row(store, element).next;
-    int32_t r = Row(store, element).before != -1 ? Row(store, element).before : element;
-    WarnLaterTimestamps(Row(store, r), ts);
-    int32_t v = Row(store, r).after;
-    bool inserted_before = Row(store, r).insert_ts < ts;
+    int32_t next = STORE_Row(store, element).next;
+    int32_t r = STORE_Row(store, element).before != -1 ? STORE_Row(store, element).before : element;
+    WarnLaterTimestamps(STORE_Row(store, r), ts);
+    int32_t v = STORE_Row(store, r).after;
+    bool inserted_before = STORE_Row(store, r).insert_ts < ts;
 
     // The indexes: the transaction's versions out, the rows they hid back in.
     if (v != -1) {
-      if (Row(store, v).delete_ts == kNoTimestamp) IndexOut(table, v);
+      if (STORE_Row(store, v).delete_ts == kNoTimestamp) IndexOut(table, v);
       if (inserted_before) IndexIn(table, r);
     } else if (inserted_before) {
-      if (SetAtOrAfter(Row(store, r).update_ts, ts))
+      if (SetAtOrAfter(STORE_Row(store, r).update_ts, ts))
         DB_Error("STORE_DeleteTimestamp: Update-Timestamp illegal (1)\n");
-      else if (SetAtOrAfter(Row(store, r).delete_ts, ts))
+      else if (SetAtOrAfter(STORE_Row(store, r).delete_ts, ts))
         IndexIn(table, r);  // the delete is undone
-    } else if (Row(store, r).delete_ts == kNoTimestamp) {
+    } else if (STORE_Row(store, r).delete_ts == kNoTimestamp) {
       IndexOut(table, r);
     }
 
-    if (SetAtOrAfter(Row(store, r).delete_ts, ts)) Row(store, r).delete_ts = kNoTimestamp;
+    if (SetAtOrAfter(STORE_Row(store, r).delete_ts, ts))
+      STORE_Row(store, r).delete_ts = kNoTimestamp;
 
-    if (Row(store, r).insert_ts < ts && Row(store, r).update_ts < ts) {
+    if (STORE_Row(store, r).insert_ts < ts && STORE_Row(store, r).update_ts < ts) {
       // The row existed before the transaction: it stays, its update
       // version goes.
       if (v != -1) {
-        Row(store, r).after = -1;
-        ROWHDR& vh = Row(store, v);
+        STORE_Row(store, r).after = -1;
+        ROWHDR& vh = STORE_Row(store, v);
         WarnLaterTimestamps(vh, ts);
         if (SetAtOrAfter(vh.delete_ts, ts)) vh.delete_ts = kNoTimestamp;
         if (SetAtOrAfter(vh.insert_ts, ts) || SetAtOrAfter(vh.update_ts, ts)) {
@@ -79,7 +76,7 @@ void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
     } else {
       // The transaction inserted or updated the row: it goes with its version.
       if (v != -1) STORE_FreeRow(store, v);
-      if (Row(store, r).before != -1) DB_Error("STORE_DeleteTimestamp: Before illegal\n");
+      if (STORE_Row(store, r).before != -1) DB_Error("STORE_DeleteTimestamp: Before illegal\n");
       STORE_FreeRow(store, r);
     }
     element = next;
@@ -90,12 +87,12 @@ void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts) {
 void STORE_Commit(STORE& store) {
   int32_t element = store.chain_head;
   while (element != -1) {
-    int32_t next = Row(store, element).next;
-    int32_t r = Row(store, element).before != -1 ? Row(store, element).before : element;
-    int32_t v = Row(store, r).after;
+    int32_t next = STORE_Row(store, element).next;
+    int32_t r = STORE_Row(store, element).before != -1 ? STORE_Row(store, element).before : element;
+    int32_t v = STORE_Row(store, r).after;
     if (v == -1) {
-      if (Row(store, r).delete_ts != kNoTimestamp) STORE_FreeRow(store, r);
-    } else if (Row(store, v).delete_ts != kNoTimestamp) {
+      if (STORE_Row(store, r).delete_ts != kNoTimestamp) STORE_FreeRow(store, r);
+    } else if (STORE_Row(store, v).delete_ts != kNoTimestamp) {
       // Both go: the version takes the row's place in the chain, then
       // leaves it.
       STORE_FreeRow(store, r);

@@ -16,13 +16,6 @@ namespace {
 constexpr int32_t kFirstHeaders = 50;
 constexpr int32_t kMoreHeaders = 10000;
 
-ROWHDR& Row(STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)];
-}
-const ROWHDR& Row(const STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)];
-}
-
 // A header for a new row or version: the free head, else a new one at the
 // end. Its image is zero-filled either way, so bytes that no value sets are
 // zero in memory and in table files.
@@ -30,7 +23,7 @@ int32_t TakeHeader(STORE& store) {
   int32_t r;
   if (store.free_head != -1) {
     r = store.free_head;
-    store.free_head = Row(store, r).next;
+    store.free_head = STORE_Row(store, r).next;
   } else {
     if (store.rows.size() == store.rows.capacity()) {
       // At least 10,000 more at a time; a large table grows by half, so that
@@ -43,7 +36,7 @@ int32_t TakeHeader(STORE& store) {
     r = static_cast<int32_t>(store.rows.size());
     store.rows.emplace_back();
   }
-  ROWHDR& h = Row(store, r);
+  ROWHDR& h = STORE_Row(store, r);
   if (store.row_size > 0) {
     if (!h.data)
       h.data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(store.row_size));
@@ -57,12 +50,12 @@ int32_t TakeHeader(STORE& store) {
 }
 
 void Unlink(STORE& store, int32_t r) {
-  ROWHDR& h = Row(store, r);
+  ROWHDR& h = STORE_Row(store, r);
   if (h.previous != -1)
-    Row(store, h.previous).next = h.next;
+    STORE_Row(store, h.previous).next = h.next;
   else if (store.chain_head == r)
     store.chain_head = h.next;
-  if (h.next != -1) Row(store, h.next).previous = h.previous;
+  if (h.next != -1) STORE_Row(store, h.next).previous = h.previous;
   h.previous = h.next = -1;
 }
 
@@ -75,14 +68,14 @@ bool Visible(const ROWHDR& h, int32_t ts) {
 // (its update version when it has one) is not deleted. Headers on the free
 // chain stand for none.
 bool InNewestState(const STORE& store, int32_t r) {
-  if (Row(store, r).before != -1) {
-    int32_t element = Row(store, r).before;
-    if (Row(store, element).after != r) return false;
+  if (STORE_Row(store, r).before != -1) {
+    int32_t element = STORE_Row(store, r).before;
+    if (STORE_Row(store, element).after != r) return false;
     r = element;
   }
-  const ROWHDR& h = Row(store, r);
+  const ROWHDR& h = STORE_Row(store, r);
   if (h.previous == -1 && store.chain_head != r) return false;
-  const ROWHDR& newest = h.after != -1 ? Row(store, h.after) : h;
+  const ROWHDR& newest = h.after != -1 ? STORE_Row(store, h.after) : h;
   return newest.delete_ts == kNoTimestamp;
 }
 
@@ -122,10 +115,10 @@ void STORE_Init(STORE& store) {
 
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
   int32_t r = TakeHeader(store);
-  ROWHDR& h = Row(store, r);
+  ROWHDR& h = STORE_Row(store, r);
   h.insert_ts = insert_ts;
   h.next = store.chain_head;
-  if (store.chain_head != -1) Row(store, store.chain_head).previous = r;
+  if (store.chain_head != -1) STORE_Row(store, store.chain_head).previous = r;
   store.chain_head = r;
   ++store.newest_rows;
   NoteTimestamp(store, insert_ts);
@@ -139,7 +132,7 @@ void STORE_Reserve(STORE& store, int32_t more_rows) {
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
-  ROWHDR& h = Row(store, r);
+  ROWHDR& h = STORE_Row(store, r);
   NewestCount count(store, r);
   // What stands for the row afterwards: its update version, or the row of
   // which it is the update version; nothing when the row leaves the chain.
@@ -147,18 +140,18 @@ void STORE_FreeRow(STORE& store, int32_t r) {
   if (h.after != -1) {
     // The update version takes the row's place in the chain.
     int32_t v = h.after;
-    ROWHDR& vh = Row(store, v);
+    ROWHDR& vh = STORE_Row(store, v);
     vh.previous = h.previous;
     vh.next = h.next;
     vh.before = -1;
-    if (h.previous != -1) Row(store, h.previous).next = v;
-    if (h.next != -1) Row(store, h.next).previous = v;
+    if (h.previous != -1) STORE_Row(store, h.previous).next = v;
+    if (h.next != -1) STORE_Row(store, h.next).previous = v;
     if (store.chain_head == r) store.chain_head = v;
     h.previous = h.next = -1;
   } else if (h.before == -1) {
     Unlink(store, r);
   } else {
-    Row(store, h.before).after = -1;
+    STORE_Row(store, h.before).after = -1;
   }
   h.before = h.after = -1;
   h.previous = -1;
@@ -173,12 +166,12 @@ int32_t STORE_Rewind(const STORE& store) {
 
 int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
   while (scan_position != -1) {
-    const ROWHDR* b = &Row(store, scan_position);
+    const ROWHDR* b = &STORE_Row(store, scan_position);
     // The chain goes on from the chain element even when it stands for
     // another row, so a scan always ends.
     scan_position = b->next;
-    if (b->before != -1) b = &Row(store, b->before);
-    const ROWHDR* v = b->after != -1 ? &Row(store, b->after) : nullptr;
+    if (b->before != -1) b = &STORE_Row(store, b->before);
+    const ROWHDR* v = b->after != -1 ? &STORE_Row(store, b->after) : nullptr;
     if (ts == kNoTimestamp) {
       const ROWHDR& answer = v ? *v : *b;
       if (answer.delete_ts == kNoTimestamp) return answer.row_number;
@@ -195,18 +188,18 @@ int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
 
 int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
   NoteTimestamp(store, ts);
-  if (Row(store, r).before != -1) {
-    Row(store, r).update_ts = ts;
+  if (STORE_Row(store, r).before != -1) {
+    STORE_Row(store, r).update_ts = ts;
     return r;
   }
-  if (Row(store, r).after != -1) {
+  if (STORE_Row(store, r).after != -1) {
     DB_Error("(STORE_Change) Error\n");
     DB_EmergencyExit(1);
   }
   NewestCount count(store, r);
   int32_t v = TakeHeader(store);  // may move the headers: look r up again below
-  ROWHDR& vh = Row(store, v);
-  ROWHDR& rh = Row(store, r);
+  ROWHDR& vh = STORE_Row(store, v);
+  ROWHDR& rh = STORE_Row(store, r);
   if (store.row_size > 0)
     std::memcpy(vh.data.get(), rh.data.get(), static_cast<size_t>(store.row_size));
   vh.before = r;
@@ -234,7 +227,7 @@ void STORE_Free(STORE& store) {
 
 void STORE_SetDeleteTimestamp(STORE& store, int32_t r, int32_t ts) {
   NewestCount count(store, r);
-  Row(store, r).delete_ts = ts;
+  STORE_Row(store, r).delete_ts = ts;
   NoteTimestamp(store, ts);
   count.Done(r);
 }

@@ -92,11 +92,20 @@ int32_t STORE_CountVisible(const STORE& store, int32_t timestamp);
 // Counts the newest state anew; for operations that rework the chain as a
 // whole (commit and rollback).
 void STORE_RecountRows(STORE& store);
+// The header of a row number, the one way to reach it.
+// REQUIRES: 0 <= row < store.rows.size(). The reference lasts until the next
+// STORE_NewRow or STORE_Change (see above).
+inline ROWHDR& STORE_Row(STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)];
+}
+inline const ROWHDR& STORE_Row(const STORE& store, int32_t row) {
+  return store.rows[static_cast<size_t>(row)];
+}
 inline uint8_t* STORE_Data(STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)].data.get();
+  return STORE_Row(store, row).data.get();
 }
 inline const uint8_t* STORE_Data(const STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)].data.get();
+  return STORE_Row(store, row).data.get();
 }
 
 // Hash table of row numbers. A bucket keeps its entries in insertion order;

@@ -20,6 +20,19 @@ std::string TooLong(const char* statement, const char* text, size_t length, cons
          std::to_string(ATTRIB_DeclaredSize(a)) + ")";
 }
 
+// What follows the statement's name when a DATE, TIME or TIMESTAMP text is
+// not one; the text and a closing quote come after it.
+const char* InvalidTemporal(Token type) {
+  switch (type) {
+    case DBTK_DATE:
+      return " Invalid date-value '";
+    case DBTK_TIME:
+      return " Invalid time-value '";
+    default:
+      return " Invalid timestamp-value '";
+  }
+}
+
 std::string IllegalType(const LiteralMessages& words, const ATTRIBREC& a) {
   return std::string(words.statement) + " Illegal value-type for attribute '" + a.name + "'";
 }
@@ -114,33 +127,14 @@ int StoreText(const ATTRIBREC& a, const char* text, uint8_t* row, const LiteralM
       StoreValue(dest, static_cast<int16_t>(length));
       return 1;
     }
-    case DBTK_DATE: {
-      DBDATE date{};
-      if (!StrgToDate(date, text)) {
-        message = statement + " Invalid date-value '" + text + "'";
+    case DBTK_DATE:
+    case DBTK_TIME:
+    case DBTK_TIMESTAMP:
+      if (!StrgToTemporal(a.type, text, dest)) {
+        message = statement + InvalidTemporal(a.type) + text + "'";
         return 0;
       }
-      StoreValue(dest, date);
       return 1;
-    }
-    case DBTK_TIME: {
-      DBTIME time{};
-      if (!StrgToTime(time, text)) {
-        message = statement + " Invalid time-value '" + text + "'";
-        return 0;
-      }
-      StoreValue(dest, time);
-      return 1;
-    }
-    case DBTK_TIMESTAMP: {
-      DBDATI stamp{};
-      if (!StrgToDati(stamp, text)) {
-        message = statement + " Invalid timestamp-value '" + text + "'";
-        return 0;
-      }
-      StoreValue(dest, stamp);
-      return 1;
-    }
     default:
       message = IllegalType(words, a);
       return 0;
@@ -186,7 +180,7 @@ int StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* 
       }
       // The stored value carries its own length, which readers trust: it
       // must lie inside the payload.
-      int16_t length = size >= 2 ? LoadInt16(payload) : -1;
+      int16_t length = size >= 2 ? LoadInt16(payload) : int16_t{-1};
       if (length < 0 || length > size - 2) {
         message = std::string(statement) + " Binary value for attribute '" + a.name +
                   "' invalid (length " + std::to_string(length) + " in " + std::to_string(size) +

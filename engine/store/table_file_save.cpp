@@ -25,11 +25,12 @@ constexpr char kSectionHeader = '#';
 constexpr int32_t kWrittenNameSize = 4;
 
 // A file built beside its target and renamed over it once it is complete:
-// a save that fails or is cut off leaves the previous file as it was.
+// a save that fails or is cut off leaves the previous file as it was. The
+// temporary file gets a new name of its own every time, made so that a link
+// planted beside the target is never followed.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(std::string target)
-      : target_(std::move(target)), temp_(target_ + ".tmp") {}
+  explicit ReplacementFile(std::string target) : target_(std::move(target)) {}
   ~ReplacementFile() {
     if (!pending_) return;
     file_.reset();
@@ -39,7 +40,7 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   bool Open() {
-    file_ = host::OpenFile(temp_, "wb");
+    file_ = host::CreateTemporaryFile(target_ + ".tmp", &temp_);
     pending_ = file_ != nullptr;
     return pending_;
   }
@@ -92,7 +93,7 @@ std::vector<int32_t> IndexOrder(const ATTRIBREC& a, const STORE& store,
   for (const auto& page : a.ordered_index->pages) {
     for (int32_t row : *page) {
       if (row < 0 || static_cast<size_t>(row) >= store.rows.size()) continue;
-      int32_t position = store.rows[static_cast<size_t>(row)].file_position;
+      int32_t position = STORE_Row(store, row).file_position;
       if (position < 0 || position >= n || listed[static_cast<size_t>(position)]) continue;
       listed[static_cast<size_t>(position)] = true;
       order.push_back(position);
@@ -119,7 +120,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     file.Write(&kSectionHeader, 1);
     file.WriteInt(kWrittenNameSize);
     char head[kWrittenNameSize] = {};
-    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
     for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
   });
@@ -158,7 +159,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, db.timestamp); r != -1;
        r = STORE_NextRow(store, scan, db.timestamp)) {
-    store.rows[static_cast<size_t>(r)].file_position = static_cast<int32_t>(written.size());
+    STORE_Row(store, r).file_position = static_cast<int32_t>(written.size());
     written.push_back(r);
     if (store.row_size > 0) data.Write(STORE_Data(store, r), static_cast<size_t>(store.row_size));
   }

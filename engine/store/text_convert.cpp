@@ -124,6 +124,32 @@ int StrgToDati(DBDATI& out, const char* text) {
 
 namespace {
 
+// One checked conversion into a value of type T, stored at out.
+template <typename T>
+bool StoreConverted(int (*convert)(T&, const char*), const char* text, uint8_t* out) {
+  T value{};
+  if (!convert(value, text)) return false;
+  StoreValue(out, value);
+  return true;
+}
+
+}  // namespace
+
+bool StrgToTemporal(Token type, const char* text, uint8_t* out) {
+  switch (type) {
+    case DBTK_DATE:
+      return StoreConverted(StrgToDate, text, out);
+    case DBTK_TIME:
+      return StoreConverted(StrgToTime, text, out);
+    case DBTK_TIMESTAMP:
+      return StoreConverted(StrgToDati, text, out);
+    default:
+      return false;
+  }
+}
+
+namespace {
+
 // "$$" is a '$', "$HH" one byte, 0xA7 0xA7 a 0xA7 byte, and 0xA7 HH..HH 0xA7 a
 // run of bytes; everything else stands for itself. Returns the number of bytes,
 // or -1 for an invalid text or more than `maximum` bytes; bytes are written

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "wire/tokens.h"
 #include "wire/values.h"
 
 namespace tamrin {
@@ -12,6 +13,12 @@ namespace tamrin {
 int StrgToDate(DBDATE& out, const char* text);
 int StrgToTime(DBTIME& out, const char* text);
 int StrgToDati(DBDATI& out, const char* text);
+// The one conversion of a DATE, TIME or TIMESTAMP text for every statement:
+// the text form of a value of `type` into its stored layout at `out`
+// (TypeStoredSize(type) bytes). True on success; on failure the conversion
+// has reported why, `out` is unchanged and the caller answers its own
+// message. False, without a report, for a type that is none of the three.
+[[nodiscard]] bool StrgToTemporal(Token type, const char* text, uint8_t* out);
 // At most `maximum` bytes into out; length in *length.
 int StrgToBinary(const char* text, uint8_t* out, int32_t& length, int32_t maximum);
 

@@ -5,6 +5,7 @@
 
 #include "common/error_reporter.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/result.h"
 #include "sqlfront/transport/value_text.h"
 #include "wire/values.h"
@@ -112,7 +113,7 @@ void DBfillbinary(const DBresult& result, void* destination, int32_t row, int32_
     const int fixed = TypeStoredSize(type, 0);
     if (fixed < 0) {
       DB_Error("(DBfillbinary) Unknown datatype!\n");
-      tamrin::DB_EmergencyExit(1);
+      ClientFaultExit();
     }
     copy = static_cast<size_t>(fixed);
   }

@@ -9,6 +9,7 @@
 #include "common/error_reporter.h"
 #include "engine/engine.h"
 #include "sqlfront/parser/lexer.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/response_readers.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"
@@ -27,7 +28,7 @@ bool AnswerArrived(DBconn& conn) {
 // The whole answer, of any size (for the operations that only look at its
 // status and error text). Failing to send or receive ends the process.
 std::vector<uint8_t> SendAndReceive(DBconn& conn) {
-  if (!DBsend(conn) || !AnswerArrived(conn)) tamrin::DB_EmergencyExit(1);
+  if (!DBsend(conn) || !AnswerArrived(conn)) ClientFaultExit();
   const GrowingBuffer& response = RESP_Buffer();
   return std::vector<uint8_t>(response.data(), response.data() + response.length());
 }
@@ -105,7 +106,7 @@ int DBdisconnect(DBconn& conn) {
   conn.message.clear();
   DBquery_reset();
   DBquery_addcmd(CMD_DISCONNECT);
-  if (!DBsend(conn)) tamrin::DB_EmergencyExit(1);
+  if (!DBsend(conn)) ClientFaultExit();
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "sqlfront/parser/parser.h"
+#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/result.h"
 #include "wire/request_buffer.h"
 
@@ -12,14 +13,14 @@ namespace {
 constexpr size_t kReceiveBuffer = 10000;
 
 DBresultHandle SendAndDecode(DBconn& conn) {
-  if (!DBsend(conn)) tamrin::DB_EmergencyExit(1);
+  if (!DBsend(conn)) ClientFaultExit();
   // Answers shorter than the buffer are received into it; longer ones into a
   // copy of their own size, released when decoding is done.
   static std::array<uint8_t, kReceiveBuffer> buffer;
   int32_t length = 0;
   std::unique_ptr<uint8_t[]> larger;
   int32_t larger_length = 0;
-  if (!DBrecv(conn, buffer, length, &larger, &larger_length)) tamrin::DB_EmergencyExit(1);
+  if (!DBrecv(conn, buffer, length, &larger, &larger_length)) ClientFaultExit();
   if (larger) return DBdecode_response({larger.get(), static_cast<size_t>(larger_length)});
   return DBdecode_response({buffer.data(), static_cast<size_t>(length)});
 }

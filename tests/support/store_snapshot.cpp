@@ -15,7 +15,7 @@ using namespace tamrin;
 namespace {
 
 const ROWHDR& Hdr(const STORE& store, int32_t row) {
-  return store.rows[static_cast<size_t>(row)];
+  return STORE_Row(store, row);
 }
 
 std::string Hex(const uint8_t* bytes, int32_t n) {

@@ -1,0 +1,32 @@
+#pragma once
+// The directory's entries by name, as the table finds a row by its name
+// (NAME = 'text'): names are equal when they are equal apart from trailing
+// blanks; letter case and every other byte count. The import merges the
+// entries it kept against this, one look-up per entry instead of a select.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tables/telnr_record.h"
+
+class EntriesByName {
+ public:
+  struct Found {
+    TELNRREC entry{};  // the row's values as they stand now
+    int rows = 0;      // how many rows carry the name
+  };
+
+  // An entry read from the table.
+  void Add(const TELNRREC& entry);
+  // The table's row of that name now holds these values (after an update or
+  // an insert); a name not yet known counts one row.
+  void Set(const TELNRREC& entry);
+  // Null when no row carries the name.
+  Found* Find(std::string_view name);
+
+  void Reserve(size_t entries) { by_name_.reserve(entries); }
+
+ private:
+  std::unordered_map<std::string, Found> by_name_;
+};
