@@ -81,8 +81,10 @@ class Terminal {
 // The typed text in code page 850, as the console delivers it to the
 // interactive password entry.
 std::string TypedPassword(Terminal& terminal, bool& answered) {
-  terminal.Write("# Password: ");
+  // The echo goes off before the prompt shows, so nothing typed in answer
+  // to it can appear (keys typed before the prompt are dropped with it).
   terminal.EchoOff();
+  terminal.Write("# Password: ");
   std::string raw;
   raw.reserve(10000);  // never moved while it grows, so no copy is left behind
   answered = terminal.ReadLine(raw) && !raw.empty();
