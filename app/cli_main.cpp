@@ -14,6 +14,7 @@
 #include "common/memory.h"
 #include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
 
