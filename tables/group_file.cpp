@@ -78,7 +78,7 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* 
     PASSWD_Init(passwd);
     const bool written = TABLE_File_Save(handle, out, TELNR_Descriptor(), Bytes(telnr),
                                          SelectAny<TELNRREC, TELNR_Select_All>,
-                                         FetchAny<TELNRREC, TELNR_Fetch_All>) &&
+                                         FetchAny<TELNRREC, TELNR_Fetch_All>, &TELNR_Bulk_Read()) &&
                          TABLE_File_Save(handle, out, PASSWD_Descriptor(), Bytes(passwd),
                                          SelectAny<PASSWDREC, PASSWD_Select_All>,
                                          FetchAny<PASSWDREC, PASSWD_Fetch_All>);
