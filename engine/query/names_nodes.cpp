@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace tamrin {
 
 int32_t NAMELIST::Find(const char* name) const {
@@ -64,6 +66,14 @@ const RESDATA& ValNode::Result() const {
 
 NodeHandle ValNode_Get() {
   return std::make_unique<ValNode>();
+}
+
+Expression::~Expression() {
+  // Below this the allocator keeps what it has for the next statements.
+  constexpr size_t kLargeExpression = 10000;
+  bool large = nodes.capacity() >= kLargeExpression;
+  NODESTACK().swap(nodes);
+  if (large) host::ReturnFreeMemory();
 }
 
 QueryState& Query() {

@@ -126,12 +126,15 @@ NodeHandle ValNode_Get();
 // bottom to top in postfix order.
 using NODESTACK = std::vector<NodeHandle>;
 
-// A compiled expression of one statement; its nodes go when it does.
+// A compiled expression of one statement; its nodes go when it does. After
+// a very long one (an IN list of many thousand values) the freed memory is
+// given back to the system, not only to the allocator.
 class Expression {
  public:
   Expression() { nodes.reserve(50); }
   Expression(const Expression&) = delete;
   Expression& operator=(const Expression&) = delete;
+  ~Expression();
   NODESTACK nodes;
 };
 
