@@ -9,10 +9,12 @@
 #include "app/cli_password.h"
 #include "app/command_line.h"
 #include "app/directory_files.h"
+#include "app/directory_guard.h"
 #include "app/startup_schema.h"
 #include "common/memory.h"
 #include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
 
@@ -22,6 +24,9 @@ namespace {
 // false (reported) when it cannot be used. A data group file that does not
 // load is never used, so nothing is changed or written from a partial load.
 bool OpenDirectory(AppState& app) {
+  // The interactive program's lock: an import must not be saved over by a
+  // phone book that runs meanwhile, nor an export read a half-saved file.
+  Startup_ClaimDirectory();
   if (!tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{.install_handlers = false})) {
     host::ConsoleWriteErr("Tamrin1_Init error!\n");
     return false;
