@@ -105,9 +105,9 @@ int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const 
   TABLE_InFile in{data, 0};
   TELNR_Delete_All(handle);
   const int telnr = TABLE_File_Load(handle, in, TELNR_Descriptor(), InitAny<TELNRREC, TELNR_Init>,
-                                    InsertAny<TELNRREC, TELNR_Load_Insert>);
+                                    InsertAny<TELNRREC, TELNR_Load_Insert>, &TELNR_Bulk_Insert());
   PASSWD_Delete_All(handle);
   if (!telnr) return 0;
   return TABLE_File_Load(handle, in, PASSWD_Descriptor(), InitAny<PASSWDREC, PASSWD_Init>,
-                         InsertAny<PASSWDREC, PASSWD_Load_Insert>);
+                         InsertAny<PASSWDREC, PASSWD_Load_Insert>, &PASSWD_Bulk_Insert());
 }
