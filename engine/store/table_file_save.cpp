@@ -131,6 +131,27 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
   return file.Finish();
 }
 
+void NoteSaved(const DBREC& db, STORE& store) {
+  store.saved_changes = store.changes;
+  store.saved_timestamp = db.timestamp;
+}
+
+// The table's files were written by the last save, and neither the rows,
+// their versions, the ordered indexes nor the database timestamp have
+// changed since: the save would write the same bytes again. (A table just
+// loaded does not count: its chain runs the other way round from its file.)
+bool SavedAsItIs(const DBREC& db, const TABLEREC& table) {
+  const STORE& store = table.store;
+  if (store.saved_changes != store.changes || store.saved_timestamp != db.timestamp) return false;
+  // The files must still be there as files the engine can open; otherwise
+  // the save runs and reports what stands in its way.
+  auto openable = [](const std::string& path) {
+    return host::IsRegularFile(path) && host::OpenFile(path, "rb") != nullptr;
+  };
+  if (!openable(TABLE_DataPath(db.name, table.name))) return false;
+  return !TABLE_HasOrderedIndexes(table) || openable(TABLE_IndexPath(db.name, table.name));
+}
+
 }  // namespace
 
 int DB_SaveTables(const DBREC& db) {
@@ -147,6 +168,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (!host::IsDirectory(DB_Directory(db.name))) return 0;
 
   STORE& store = table.store;
+  if (SavedAsItIs(db, table)) return 1;
   ReplacementFile data(TABLE_DataPath(db.name, table.name));
   if (!data.Open()) {
     DB_Error("(TAMRIN) Data-file '%s' could not be created!\n",
@@ -180,7 +202,11 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (!piece.empty()) data.Write(piece.data(), piece.size());
   if (!data.Finish()) return 0;
 
-  if (!TABLE_HasOrderedIndexes(table)) return data.Commit() ? 1 : 0;
+  if (!TABLE_HasOrderedIndexes(table)) {
+    if (!data.Commit()) return 0;
+    NoteSaved(db, store);
+    return 1;
+  }
 
   const std::string index_path = TABLE_IndexPath(db.name, table.name);
   ReplacementFile index(index_path);
@@ -197,7 +223,9 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (host::IsRegularFile(index_path)) host::RemoveFile(index_path);
   if (!data.Commit()) return 0;
   if (!index_ok) return 0;
-  return index.Commit() ? 1 : 0;
+  if (!index.Commit()) return 0;
+  NoteSaved(db, store);
+  return 1;
 }
 
 }  // namespace tamrin
