@@ -17,9 +17,8 @@ void FindEntries(AppState& app, bool names_only) {
   if (!Input_Field("# Name? ", typed, kTelnrNameSize, 1)) return;
   TELNRREC record;
   TELNR_Init(record);
-  my_strncpy(record.Name, typed.c_str(), kTelnrNameSize);
-  Make_LikePattern(record.Name, kTelnrNameSize);
-  if (!TELNR_Select_Name(record, *app.directory)) Report_Db_Error("TELNR_Select_Name");
+  if (!TELNR_Select_Name(Make_LikePattern(typed), record, *app.directory))
+    Report_Db_Error("TELNR_Select_Name");
   int shown = 0;
   char previous_initial = '\0';
   while (TELNR_Fetch_Name(record)) {

@@ -1,7 +1,10 @@
 #include "app/console_input.h"
 
+#include <string>
+
 #include "app/password_hash.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 
 namespace {
 
@@ -32,6 +35,16 @@ void SkipRestOfLine(int c) {
   while (c != '\n' && c != host::kEndOfInput) c = host::ConsoleGetChar();
 }
 
+// A refused character as the message shows it: a control byte written as
+// it is could act on the terminal (an escape starts a control sequence, a
+// carriage return overwrites the line), so it is written "^" and the byte
+// plus 64 ("^[", "^M"), and delete as "^?".
+std::string ShownCharacter(int c) {
+  if (c < 32) return {'^', static_cast<char>(c + 64)};
+  if (c == 127) return "^?";
+  return std::string(1, static_cast<char>(c));
+}
+
 // Read_Line that also tells whether the input had ended, so that the entry
 // loops can give up at once instead of asking again.
 int ReadLine(std::string_view set, std::string& line, bool* ended) {
@@ -45,7 +58,7 @@ int ReadLine(std::string_view set, std::string& line, bool* ended) {
   }
   for (; c != '\n' && c != host::kEndOfInput; c = host::ConsoleGetChar()) {
     if (!Char_Allowed(set, c)) {
-      host::ConsolePrintfErr("character '%c' is not valid!\n", c);
+      host::ConsolePrintfErr("character '%s' is not valid!\n", ShownCharacter(c).c_str());
       SkipRestOfLine(c);
       line.clear();
       return -1;
@@ -54,6 +67,13 @@ int ReadLine(std::string_view set, std::string& line, bool* ended) {
     // line as too long.
     if (line.size() < static_cast<size_t>(kLineBufferSize - 1))
       line.push_back(static_cast<char>(c));
+  }
+  // A line cut off by a signal that ends the program is no answer: the
+  // prompt is given up as at the end of input.
+  if (c == host::kEndOfInput && host::QuitRequestedBy() != 0) {
+    *ended = true;
+    line.assign(1, 'q');
+    return 1;
   }
   return static_cast<int>(line.size());
 }
@@ -65,13 +85,15 @@ void PrintPrompt(std::string_view prompt) {
 // One answer to a field of min..max characters from the set: 1 with the text
 // in buffer, 0 for "q" or the end of the input, -1 to ask again (the reason,
 // when there is one, already shown). An empty line is taken when the field
-// may be empty.
+// may be empty; a line with a refused character never is, since the user
+// typed something else than nothing.
 int ReadBoundedField(std::string_view set, std::string& line, std::string& buffer, int max,
                      int min) {
   bool ended;
   int n = ReadLine(set, line, &ended);
   if (ended) return 0;
-  if (n <= 0) {
+  if (n < 0) return -1;
+  if (n == 0) {
     if (min > 0) return -1;
     buffer.clear();
     return 1;
@@ -153,10 +175,14 @@ int Input_Field_Default(std::string_view prompt, std::string_view current, std::
 }
 
 int Input_Password(std::string_view prompt, std::string& buffer, int max, int min) {
+  // The typed text is a password: it stays in one block of memory, which is
+  // wiped at the end together with the console's copy of what was typed.
+  // Growing the line would leave copies behind in freed memory.
   std::string line;
-  // The typed text is a password: it does not stay behind in freed memory.
+  line.reserve(kLineBufferSize);
   auto finish = [&line](int result) {
     Password_Wipe(line);
+    host::ConsoleForgetTypedInput();
     host::ConsoleWrite("\n");
     Console_Echo_On();
     return result;

@@ -27,11 +27,13 @@ int Char_Allowed(std::string_view set, int c);
 
 // Reads one line into `line`: its length (0 for an empty line), or -1 after a
 // character outside the set, which is reported on standard error while the
-// rest of the line is dropped. At the end of input the line is "q".
+// rest of the line is dropped; a control character is shown as "^" and a
+// letter ("^[" for escape), delete as "^?". At the end of input the line is "q".
 int Read_Line(std::string_view set, std::string& line);
 
 // Prompts (with "# " when the prompt is empty) and reads a field of min..max
-// characters. 1 with the text in `buffer`; 0 when the user typed "q".
+// characters. 1 with the text in `buffer`; 0 when the user typed "q". A line
+// with a refused character asks again, also when the field may be empty.
 int Input_Field(std::string_view prompt, std::string& buffer, int max, int min);
 
 // Like Input_Field, showing the current value, which an empty line keeps.

@@ -22,8 +22,7 @@ int Select_Entry(AppState& app, TELNRREC& record) {
       return 1;
     }
     // Not a full name: the entries whose names contain the text.
-    Make_LikePattern(record.Name, kTelnrNameSize);
-    if (!TELNR_Select_Name(record, handle)) {
+    if (!TELNR_Select_Name(Make_LikePattern(typed), record, handle)) {
       Report_Db_Error("TELNR_Select_Name");
       continue;
     }

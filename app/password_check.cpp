@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <set>
 #include <string>
 
 #include "app/commands.h"
@@ -29,6 +33,31 @@ void ListTries(const ARRAY& tries) {
   Free_ValueStrings();
 }
 
+// The numbers of PASSWD's rows, so that each wrong try gets one that no row
+// has: one above the highest stored (at least 2). Tries left by earlier
+// start-ups that were given up keep their numbers, and a new try never
+// collides with them.
+class AttemptNumbers {
+ public:
+  void Taken(int16_t number) { taken_.insert(number); }
+
+  // A number for the next try, marked as taken.
+  int16_t Next() {
+    int number = std::max<int>(taken_.empty() ? 0 : *taken_.rbegin(), kPasswordRow) + 1;
+    // Past the largest SMALLINT (a hand-made file): the lowest free number.
+    if (number > std::numeric_limits<int16_t>::max()) {
+      number = kPasswordRow + 1;
+      while (taken_.count(static_cast<int16_t>(number))) ++number;
+    }
+    const auto next = static_cast<int16_t>(number);
+    taken_.insert(next);
+    return next;
+  }
+
+ private:
+  std::set<int16_t> taken_;
+};
+
 }  // namespace
 
 void Check_Password(AppState& app) {
@@ -40,8 +69,10 @@ void Check_Password(AppState& app) {
   PASSWDREC row;
   PASSWD_Init(row);
   bool has_password = false;
+  AttemptNumbers numbers;
   if (PASSWD_Select_All(row, handle)) {
     while (PASSWD_Fetch_All(row)) {
+      numbers.Taken(row.Subnummer);
       if (row.Subnummer == kPasswordRow) {
         has_password = true;
         stored_hash = std::string(FieldText(row.Password));
@@ -71,11 +102,12 @@ void Check_Password(AppState& app) {
     host::ConsoleWrite("invalid password!\n");
     PASSWDREC attempt;
     PASSWD_Init(attempt);
-    attempt.Subnummer = static_cast<int16_t>(++wrong_tries + 1);
+    attempt.Subnummer = numbers.Next();
+    ++wrong_tries;
     DATI_Now(attempt.At);
-    // A number still taken by a try of an earlier start-up is reported by
-    // the insert and the try is not recorded; the check goes on.
-    PASSWD_Insert(attempt, handle);
+    // A try that cannot be stored all the same is reported by the insert;
+    // the check goes on.
+    (void)PASSWD_Insert(attempt, handle);
     app.changed = 1;
   }
 

@@ -67,6 +67,9 @@ int Password_Verify(std::string_view password, std::string_view stored) {
 }
 
 void Password_Wipe(std::string& text) {
-  if (!text.empty()) sodium_memzero(text.data(), text.size());
+  // The whole block the text owns: an earlier, longer text may have left
+  // bytes beyond the current end.
+  text.resize(text.capacity());
+  sodium_memzero(text.data(), text.size());
   text.clear();
 }

@@ -22,5 +22,6 @@ std::string Password_Hash(std::string_view password);
 // constant time.
 int Password_Verify(std::string_view password, std::string_view stored);
 
-// Overwrites a text that held a password before its memory is given back.
+// Overwrites all the memory of a text that held a password (beyond its end
+// too) and empties it.
 void Password_Wipe(std::string& text);

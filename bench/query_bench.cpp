@@ -30,11 +30,12 @@ std::string CreateTable(const char* name) {
          "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))";
 }
 
-// The phone book table with its unique indexes, and a spare table of the
-// same columns for the inserts.
+// The phone book table with its unique indexes, a spare table of the same
+// columns for the inserts, and a table of sort keys for ORDER BY.
 const std::vector<std::string> kSchema = {
     CreateTable("TELNR"), "CREATE UNIQUE INDEX XTELNR01 ON TELNR (TELNR_ID)",
-    "CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)", CreateTable("SPARE")};
+    "CREATE UNIQUE INDEX XTELNR02 ON TELNR (NAME)", CreateTable("SPARE"),
+    "CREATE TABLE SORTS (NAME CHARACTER(35), REVERSED INTEGER, SHUFFLED CHARACTER(12))"};
 
 std::string Name(int i) {
   char text[32];
@@ -48,6 +49,16 @@ std::string InsertSql(int i, const char* table = "TELNR") {
                 "INSERT INTO %s VALUES ('%08d', '%s', '0711-%06d', 'Office%d', '0170-%06d', "
                 "'n%d@example.org', 'entry %d')",
                 table, i, Name(i).c_str(), i, i % 50, i, i, i);
+  return text;
+}
+
+// Row i of the sort keys: REVERSED falls as i grows, with one pair of equal
+// values in the middle; SHUFFLED is distinct and in no order.
+std::string SortsInsertSql(int i, int rows) {
+  int reversed = rows - i + (i == rows / 2 ? 1 : 0);
+  char text[256];
+  std::snprintf(text, sizeof text, "INSERT INTO SORTS VALUES ('%s', %d, 'K%07d')", Name(i).c_str(),
+                reversed, static_cast<int>((int64_t{i} * 7919) % rows));
   return text;
 }
 
@@ -108,6 +119,7 @@ class Ours {
     Exec("MAX 1000000");
     Exec("BEGIN");
     for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
+    for (int i = 0; i < rows; ++i) Exec(SortsInsertSql(i, rows));
     Exec("END");
   }
   // The engine writes its definition files into a directory of its own.
@@ -142,6 +154,7 @@ class Lite {
     for (const std::string& statement : kSchema) Exec(statement);
     Exec("BEGIN");
     for (int i = 0; i < rows; ++i) Exec(InsertSql(i));
+    for (int i = 0; i < rows; ++i) Exec(SortsInsertSql(i, rows));
     Exec("COMMIT");
   }
   ~Lite() { sqlite3_close(db_); }
@@ -191,6 +204,13 @@ std::string Count(int, int64_t) {
 std::string OrderedWithTies(int, int64_t) {
   return "SELECT NAME, OFFICE FROM TELNR ORDER BY OFFICE";
 }
+// Listed in the reverse of the sort order, two of them equal.
+std::string OrderedReversedOnePair(int, int64_t) {
+  return "SELECT NAME, REVERSED FROM SORTS ORDER BY REVERSED";
+}
+std::string OrderedDistinct(int, int64_t) {
+  return "SELECT NAME, SHUFFLED FROM SORTS ORDER BY SHUFFLED";
+}
 std::string TwoConditions(int, int64_t i) {
   return "SELECT * FROM TELNR WHERE OFFICE = 'Office" + std::to_string(i % 50) +
          "' AND NAME LIKE 'Name0%'";
@@ -222,7 +242,9 @@ constexpr QueryWorkload kQueries[] = {
     {"NAME = (unique hash)", "ByName", ByName},
     {"LIKE '%x%' ORDER BY NAME", "LikeOrdered", LikeOrdered},
     {"COUNT(*)", "Count", Count},
-    {"ORDER BY OFFICE (equal keys)", "OrderedWithTies", OrderedWithTies},
+    {"ORDER BY OFFICE (50 values)", "OrderedWithTies", OrderedWithTies},
+    {"ORDER BY reversed, one pair", "OrderedReversedOnePair", OrderedReversedOnePair},
+    {"ORDER BY distinct keys", "OrderedDistinct", OrderedDistinct},
     {"OFFICE = AND NAME LIKE", "TwoConditions", TwoConditions},
 };
 

@@ -71,16 +71,13 @@ int STR_Compare(const char* a, const char* b) {
   return *a ? 1 : -1;
 }
 
-void Make_LikePattern(char* buffer, int maximum) {
-  const size_t length = std::strlen(buffer);
-  if (maximum >= 0 && length + 2 <= static_cast<size_t>(maximum)) {
-    std::memmove(buffer + 1, buffer, length);
-    buffer[0] = '*';
-    buffer[length + 1] = '*';
-    buffer[length + 2] = '\0';
-  }
-  for (char* p = buffer; *p; ++p)
-    if (*p == '*') *p = '%';
+std::string Make_LikePattern(std::string_view typed) {
+  std::string pattern;
+  pattern.reserve(typed.size() + 2);
+  pattern.push_back('%');
+  for (char c : typed) pattern.push_back(c == '*' ? '%' : c);
+  pattern.push_back('%');
+  return pattern;
 }
 
 std::string Pad_String(const char* text, int width) {

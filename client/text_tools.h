@@ -25,10 +25,11 @@ int STR_Equal(const char* a, const char* b);
 // compare as signed 8-bit values, so bytes from 128 up sort before ASCII.
 int STR_Compare(const char* a, const char* b);
 
-// Rewrites buffer (which holds maximum + 1 bytes) as a LIKE pattern: wrapped
-// in "%" when that still fits into maximum characters, and every "*" typed by
-// the user turned into "%".
-void Make_LikePattern(char* buffer, int maximum);
+// The LIKE pattern of the name search: "%", the typed text, "%", with every
+// "*" the user typed turned into "%". The text is wrapped whatever its
+// length: a stored name is padded with blanks to its column, so an unwrapped
+// text could only ever match a name that fills the whole column.
+std::string Make_LikePattern(std::string_view typed);
 
 // A copy of text padded with blanks on the right to width characters.
 std::string Pad_String(const char* text, int width);

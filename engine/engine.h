@@ -16,6 +16,12 @@ void process_request(int32_t conn_id, const uint8_t* request, int32_t length);
 // Dispatches on the command byte; the handler's result (1 success, 0 failure).
 int32_t process_sql(int32_t conn_id, const uint8_t* request, int32_t length);
 
+// Asks the statement that runs (or the next one) to stop with an error
+// response; safe inside a signal handler. The request stays until it is taken.
+void ENGINE_RequestInterrupt();
+// Whether an interrupt was requested since the last call; takes it back.
+bool ENGINE_TakeInterrupt();
+
 namespace tamrin {
 
 struct StartOptions {

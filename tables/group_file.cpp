@@ -1,5 +1,6 @@
 #include "tables/group_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,13 +21,19 @@ bool IsDirectoryGroup(const char* group) {
 
 // The directory a new file would be created in, and whether one can be made
 // there at all: the drive exists, the directory exists, the name is not a
-// directory. What the check cannot see (rights, a full disk) fails the
-// replacement later.
-std::optional<std::string> OutputPath(const char* path) {
+// directory (the reason goes to *os_error). What the check cannot see
+// (rights, a full disk) fails the replacement later.
+std::optional<std::string> OutputPath(const char* path, int* os_error) {
   std::optional<std::string> host_path = FILE_Host_Path(path);
-  if (!host_path || host_path->empty() || host::IsDirectory(*host_path)) return std::nullopt;
-  if (!host::IsDirectory(host::DirectoryOf(*host_path))) return std::nullopt;
-  return host_path;
+  int reason = ENOENT;
+  if (host_path && !host_path->empty()) {
+    if (host::IsDirectory(*host_path))
+      reason = EISDIR;
+    else if (host::IsDirectory(host::DirectoryOf(host::LinkTarget(*host_path))))
+      return host_path;
+  }
+  if (os_error) *os_error = reason;
+  return std::nullopt;
 }
 
 template <typename Record, void (*Init)(Record&)>
@@ -56,8 +63,8 @@ std::span<std::byte> Bytes(Record& record) {
 
 }  // namespace
 
-int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
-  std::optional<std::string> host_path = OutputPath(path);
+int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* os_error) {
+  std::optional<std::string> host_path = OutputPath(path, os_error);
   if (!host_path) {
     DB_Error("(dbio) Cannot open file '%s' for output!\n", FILE_Shown_Path(path).c_str());
     return 0;
@@ -77,7 +84,7 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
     // A section that failed leaves the old file untouched.
     if (!written) return 0;
   }
-  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size())) {
+  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size(), os_error)) {
     DB_Error("(TABLE_File_Save) Error writing file!\n");
     return 0;
   }
@@ -98,9 +105,9 @@ int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const 
   TABLE_InFile in{data, 0};
   TELNR_Delete_All(handle);
   const int telnr = TABLE_File_Load(handle, in, TELNR_Descriptor(), InitAny<TELNRREC, TELNR_Init>,
-                                    InsertAny<TELNRREC, TELNR_Load_Insert>);
+                                    InsertAny<TELNRREC, TELNR_Load_Insert>, &TELNR_Bulk_Insert());
   PASSWD_Delete_All(handle);
   if (!telnr) return 0;
   return TABLE_File_Load(handle, in, PASSWD_Descriptor(), InitAny<PASSWDREC, PASSWD_Init>,
-                         InsertAny<PASSWDREC, PASSWD_Load_Insert>);
+                         InsertAny<PASSWDREC, PASSWD_Load_Insert>, &PASSWD_Bulk_Insert());
 }

@@ -167,11 +167,24 @@ void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uin
     const size_t length = std::min(text.size(), static_cast<size_t>(program.size - 2));
     std::memset(target, 0, static_cast<size_t>(program.size));
     StoreValue(target, static_cast<int16_t>(length));
-    std::memcpy(target + 2, text.data(), length);
+    std::copy_n(text.data(), length, target + 2);
     return;
   }
   DB_Error("(TABLE_File_Load) Warning: Different types for attribute '%s' %d vs. %d!\n",
            program.name.c_str(), program.type, file.type);
+}
+
+// Records per request of a bulk insert: large enough that the round trips
+// cost nothing, small enough that the request buffer stays small.
+constexpr int kBulkRecords = 2048;
+
+// True when every attribute is copied as it is, so converting a record
+// gives no warning and the records can go many to a request.
+bool SilentSteps(const std::vector<AttributeStep>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const AttributeStep& step) {
+    return step.file && step.file->type == step.program->type &&
+           step.file->size == step.program->size && !BadStructSize(step.program->size);
+  });
 }
 
 const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attributes,
@@ -238,7 +251,7 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
 }
 
 int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
-                    TABLE_InsertFunc insert) {
+                    TABLE_InsertFunc insert, const TABLE_BulkInsert* bulk) {
   int program_head[2];
   std::vector<TABLE_Attribute> program_attributes;
   std::vector<TABLE_Attribute> file_attributes;
@@ -303,6 +316,24 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
   std::vector<uint8_t> record(static_cast<size_t>(std::max(program_size, 0)));
   init(record.data());
   Begin(handle);
+  if (insert && bulk && SilentSteps(steps)) {
+    for (int first = 0; first < count; first += kBulkRecords) {
+      TABLE_StartLoadMany(*bulk, count - first);
+      for (int i = first; i < std::min(count, first + kBulkRecords); ++i) {
+        const uint8_t* file_record =
+            records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
+        for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
+        bulk->values(record.data());
+      }
+      if (!TABLE_SendLoadMany(handle)) {
+        DB_Error("(TABLE_File_Load) Error in table-insert!\n");
+        End(handle);
+        return 0;
+      }
+    }
+    End(handle);
+    return 1;
+  }
   for (int i = 0; i < count; ++i) {
     const uint8_t* file_record = records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
     for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/db_handle.h"
+#include "tables/table_requests.h"
 
 // A section holds at most this many records: the count has five digits.
 inline constexpr int kTableFileMaxRecords = 99999;
@@ -47,8 +48,12 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
 // other tables) and inserts each record, built by name from the file's
 // attributes, with the insert operation (none: only read). All inserts run
 // in one transaction. 1 when the section was read and inserted.
+//
+// With a bulk insert (for the insert operation's table), a section whose
+// records map onto the program's record without a warning is inserted many
+// records to a request instead, with the same rows, order and outcome.
 int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
-                    TABLE_InsertFunc insert);
+                    TABLE_InsertFunc insert, const TABLE_BulkInsert* bulk = nullptr);
 
 // Passes over the next section of the program's table (and the sections of
 // other tables before it). 1 when it was passed over.

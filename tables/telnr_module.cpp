@@ -28,9 +28,8 @@ std::string IdCondition(const TELNRREC& record) {
   return TABLE_Text({"TELNR_ID = ", TABLE_Quoted(FieldText(record.TELNR_Id), kTelnrIdSize)});
 }
 
-void RowRequest(uint8_t command, const void* any) {
+void RowValues(const void* any) {
   const TELNRREC& record = *static_cast<const TELNRREC*>(any);
-  TABLE_StartRequest(command, "TELNR");
   TABLE_AddText(FieldText(record.TELNR_Id));
   TABLE_AddText(FieldText(record.Name));
   TABLE_AddText(FieldText(record.Private));
@@ -38,6 +37,11 @@ void RowRequest(uint8_t command, const void* any) {
   TABLE_AddText(FieldText(record.Handy));
   TABLE_AddText(FieldText(record.Email));
   TABLE_AddText(FieldText(record.Comment));
+}
+
+void RowRequest(uint8_t command, const void* any) {
+  TABLE_StartRequest(command, "TELNR");
+  RowValues(any);
 }
 
 }  // namespace
@@ -73,6 +77,11 @@ int TELNR_Insert(TELNRREC& record, DBHANDLE& handle) {
                       "TELNR_Insert: Insert not possible (100 tries)\n");
 }
 
+const TABLE_BulkInsert& TELNR_Bulk_Insert() {
+  static const TABLE_BulkInsert bulk{"TELNR", RowValues};
+  return bulk;
+}
+
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle) {
   return TABLE_LoadInsert(handle, RowRequest, &record);
 }
@@ -98,9 +107,13 @@ int TELNR_Fetch_All(TELNRREC& record) {
 }
 
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle) {
+  return TELNR_Select_Name(FieldText(record.Name), record, handle);
+}
+
+int TELNR_Select_Name(std::string_view pattern, TELNRREC& record, DBHANDLE& handle) {
   std::string sql =
       TABLE_Text({"SELECT * FROM TELNR WHERE NAME LIKE ",
-                  TABLE_Quoted(FieldText(record.Name), kTelnrNameSize), " ORDER BY NAME"});
+                  TABLE_Quoted(pattern, static_cast<int>(pattern.size())), " ORDER BY NAME"});
   return TABLE_Select(handle, sql, RowsByName(), kTelnrTable, &record, FillAny);
 }
 

@@ -6,9 +6,11 @@
 // module's own reads see every row whatever result row limit the user set.
 
 #include <string>
+#include <string_view>
 
 #include "client/db_handle.h"
 #include "client/db_result.h"
+#include "tables/table_requests.h"
 #include "tables/telnr_record.h"
 
 // iDB codes of TELNR_Do.
@@ -31,6 +33,8 @@ int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Insert(TELNRREC& record, DBHANDLE& handle);
 // Inserts the record as it is, its own identifier included (bulk load).
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle);
+// Many records in one request, each inserted as TELNR_Load_Insert does.
+const TABLE_BulkInsert& TELNR_Bulk_Insert();
 // Replaces every column of the row with the record's identifier.
 int TELNR_Update(const TELNRREC& record, DBHANDLE& handle);
 int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle);
@@ -42,6 +46,9 @@ int TELNR_Delete_All(DBHANDLE& handle);
 int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Fetch_All(TELNRREC& record);
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle);
+// The same with the pattern given apart: a pattern may be longer than the
+// Name field holds ("%" around a name of the full column width).
+int TELNR_Select_Name(std::string_view pattern, TELNRREC& record, DBHANDLE& handle);
 int TELNR_Fetch_Name(TELNRREC& record);
 
 // The number of rows of TELNR.

@@ -13,8 +13,8 @@ namespace {
 
 // Accounting figures of the memory total.
 constexpr int64_t kInitTotal = 200500;
-constexpr int64_t kRowGrowthTotal = 8 * RESDATA::kRowStep;        // 40,000
-constexpr int64_t kColumnGrowthTotal = 9 * RESDATA::kColumnStep;  // 1,800
+constexpr int64_t kRowGrowthTotal = int64_t{8} * RESDATA::kRowStep;        // 40,000
+constexpr int64_t kColumnGrowthTotal = int64_t{9} * RESDATA::kColumnStep;  // 1,800
 constexpr int64_t kCellPointerSize = 4;
 
 template <typename T>

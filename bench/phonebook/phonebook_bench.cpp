@@ -50,9 +50,7 @@ void BM_FindNamePart(benchmark::State& state, const char* typed) {
   for (auto _ : state) {
     TELNRREC record;
     TELNR_Init(record);
-    SetField(record.Name, typed);
-    Make_LikePattern(record.Name, kTelnrNameSize);
-    TELNR_Select_Name(record, *app.directory);
+    TELNR_Select_Name(Make_LikePattern(typed), record, *app.directory);
     found = 0;
     while (TELNR_Fetch_Name(record)) ++found;
   }

@@ -1,10 +1,13 @@
 #include "engine/query/result_order.h"
 
 #include <algorithm>
-#include <climits>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,25 +49,46 @@ bool FloatColumnIsExact(const RESDATA& result, int32_t column) {
   return true;
 }
 
-// The text comparison ignores trailing blanks; it is an order of a column's
-// values when all have the same length (it is then a plain byte-wise order)
-// or when no value holds a byte below the blank (bytes are signed, so that
-// includes 0x80 to 0xFF): a blank that ends one text then never meets such
-// a byte in the other.
+// The text comparison ignores trailing blanks, yet a blank that ends one
+// text is compared as a byte against the other text's next byte. That
+// makes it the plain byte-wise order of the texts without their trailing
+// blanks (bytes signed, a prefix first), with one exception: a text x
+// followed only by blanks against a text x followed by a byte below the
+// blank (a control byte, or 0x80 to 0xFF since bytes are signed), where
+// the blank wins. So the comparison is an order of a column's values
+// unless such a pair occurs, which is looked up here: for each byte below
+// the blank in a value, whether some value equals the text before that
+// byte, trailing blanks included, followed by at least one more blank.
 bool TextColumnIsOrdered(const RESDATA& result, int32_t column) {
-  size_t length = 0;
-  bool same_length = true;
-  bool plain = true;
+  bool low_bytes = false;
+  for (int32_t row = 0; row < result.row_count && !low_bytes; ++row) {
+    RESDATA_Cell cell = RESDATA_CellAt(result, row, column);
+    for (int32_t i = 0; i + 1 < cell.length; ++i)
+      low_bytes |= static_cast<signed char>(cell.bytes[i]) < ' ';
+  }
+  if (!low_bytes) return true;
+  // Values with trailing blanks: the text without them, and the most blanks
+  // any value of that text has.
+  std::unordered_map<std::string_view, size_t> blanks;
   for (int32_t row = 0; row < result.row_count; ++row) {
-    const char* text = reinterpret_cast<const char*>(Cell(result, row, column));
-    size_t n = std::strlen(text);
-    if (row == 0)
-      length = n;
-    else if (n != length)
-      same_length = false;
-    for (size_t i = 0; plain && i < n; ++i)
-      if (static_cast<signed char>(text[i]) < ' ') plain = false;
-    if (!same_length && !plain) return false;
+    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+    size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    if (n == text.size()) continue;
+    size_t& most = blanks[text.substr(0, n)];
+    most = std::max(most, text.size() - n);
+  }
+  if (blanks.empty()) return true;
+  for (int32_t row = 0; row < result.row_count; ++row) {
+    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+    size_t trimmed = 0;  // length of text[0, i) without its trailing blanks
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<signed char>(text[i]) < ' ') {
+        auto found = blanks.find(text.substr(0, trimmed));
+        if (found != blanks.end() && found->second > i - trimmed) return false;
+      }
+      if (text[i] != ' ') trimmed = i + 1;
+    }
   }
   return true;
 }
@@ -214,90 +238,344 @@ class KeyOrder {
   std::vector<std::vector<const uint8_t*>> cells_;
 };
 
-void MergeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
-  std::vector<int32_t> buffer(order.size());
-  for (size_t width = 1; width < order.size(); width *= 2) {
-    for (size_t lo = 0; lo < order.size(); lo += 2 * width) {
-      size_t mid = std::min(lo + width, order.size());
-      size_t hi = std::min(lo + 2 * width, order.size());
-      size_t i = lo, j = mid, out = lo;
-      while (i < mid && j < hi)
-        buffer[out++] = cmp(order[j], order[i]) < 0 ? order[j++] : order[i++];
-      while (i < mid) buffer[out++] = order[i++];
-      while (j < hi) buffer[out++] = order[j++];
+std::vector<int32_t> IdentityOrder(int32_t rows) {
+  std::vector<int32_t> order(static_cast<size_t>(rows));
+  for (int32_t i = 0; i < rows; ++i) order[static_cast<size_t>(i)] = i;
+  return order;
+}
+
+// One row of a column being ranked: a key whose order agrees with the
+// column's comparison wherever two keys differ, and what settles equal keys.
+struct RankItem {
+  uint64_t key;
+  int32_t row;
+  int32_t length;  // CHARACTER: length without trailing blanks
+};
+
+// Numbers as keys in their own order.
+uint64_t SignedKey(int64_t v) {
+  return static_cast<uint64_t>(v) ^ (uint64_t{1} << 63);
+}
+uint64_t DoubleKey(double v) {
+  if (v == 0) v = 0;  // -0 and 0 are one value
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// The first eight bytes of a text without trailing blanks, each turned from
+// signed into unsigned order, padded with zeros; `length` the trimmed length.
+// A text that is a prefix of another, or that differs from it only in
+// bytes 0x80 (which become 0) beyond its end, gets the same key.
+uint64_t TextKey(const uint8_t* value, int32_t& length) {
+  size_t n = std::strlen(reinterpret_cast<const char*>(value));
+  while (n > 0 && value[n - 1] == ' ') --n;
+  length = static_cast<int32_t>(n);
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? (value[i] ^ 0x80u) : 0u);
+  return key;
+}
+
+// Sorts by key alone: a least significant digit radix sort by bytes,
+// leaving out the bytes in which all keys agree.
+void SortByKey(std::vector<RankItem>& items) {
+  if (items.size() < 2) return;
+  std::array<std::array<uint32_t, 256>, 8> counts{};
+  for (const RankItem& item : items)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(item.key >> (8 * b)) & 0xff];
+  std::vector<RankItem> buffer(items.size());
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& count = counts[b];
+    if (count[(items[0].key >> (8 * b)) & 0xff] == items.size()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      uint32_t n = c;
+      c = sum;
+      sum += n;
     }
-    order.swap(buffer);
+    for (const RankItem& item : items) buffer[count[(item.key >> (8 * b)) & 0xff]++] = item;
+    items.swap(buffer);
   }
 }
 
-// The exchange sort simulated with a tree of range minima over the rows'
-// ranks (equal rows have one rank): each pass only visits the positions
-// where it swaps, each found as the next row strictly before the row at i.
-// It needs an order that is a consistent preorder, so that ranks exist.
-class MinimumTree {
+// Dense ranks of the rows by one column (rows equal by the column's
+// comparison share a rank, 0 the first). REQUIRES: the column's comparison
+// is a consistent order (ColumnIsOrdered).
+std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, int32_t& distinct) {
+  const Token type = ColumnType(result, column);
+  const size_t rows = static_cast<size_t>(result.row_count);
+  std::vector<const uint8_t*> cells(rows);
+  std::vector<RankItem> items(rows);
+  for (size_t row = 0; row < rows; ++row) {
+    const uint8_t* value = Cell(result, static_cast<int32_t>(row), column);
+    cells[row] = value;
+    RankItem& item = items[row];
+    item.row = static_cast<int32_t>(row);
+    item.length = 0;
+    switch (type) {
+      case DBTK_SMALLINT:
+        item.key = SignedKey(LoadInt16(value));
+        break;
+      case DBTK_INTEGER:
+        item.key = SignedKey(LoadInt32(value));
+        break;
+      case DBTK_FLOAT:
+        item.key = DoubleKey(LoadDouble(value));
+        break;
+      case DBTK_CHARACTER:
+        item.key = TextKey(value, item.length);
+        break;
+      default:
+        item.key = 0;  // the comparison alone decides
+        break;
+    }
+  }
+  const bool keys_decide = type == DBTK_SMALLINT || type == DBTK_INTEGER || type == DBTK_FLOAT;
+  // Of two equal keys: texts that fit into the key are ordered by their
+  // length (the shorter is a prefix of the other), all else by comparison.
+  auto three_way = [&](const RankItem& a, const RankItem& b) {
+    if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    if (keys_decide) return 0;
+    if (type == DBTK_CHARACTER && a.length <= 8 && b.length <= 8)
+      return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+    return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]);
+  };
+  SortByKey(items);
+  if (!keys_decide) {
+    // Runs of equal keys are put in order by what settles them, unless they
+    // are equal already.
+    auto less = [&](const RankItem& a, const RankItem& b) { return three_way(a, b) < 0; };
+    for (size_t begin = 0; begin < rows;) {
+      size_t end = begin + 1;
+      bool same = true;
+      for (; end < rows && items[end].key == items[begin].key; ++end)
+        if (same && three_way(items[begin], items[end]) != 0) same = false;
+      if (!same)
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                  items.begin() + static_cast<std::ptrdiff_t>(end), less);
+      begin = end;
+    }
+  }
+  std::vector<int32_t> rank(rows);
+  int32_t current = 0;
+  for (size_t i = 0; i < rows; ++i) {
+    if (i > 0 && three_way(items[i - 1], items[i]) != 0) ++current;
+    rank[static_cast<size_t>(items[i].row)] = current;
+  }
+  distinct = current + 1;
+  return rank;
+}
+
+// The rows ordered by the keys, rows equal in every key in row order: one
+// stable counting sort by each key's ranks, the last key first.
+std::vector<int32_t> StableKeyOrder(const RESDATA& result, const OrderKeys& keys,
+                                    std::vector<std::vector<int32_t>>& ranks) {
+  const size_t rows = static_cast<size_t>(result.row_count);
+  std::vector<int32_t> order = IdentityOrder(result.row_count);
+  std::vector<int32_t> next(rows);
+  ranks.assign(keys.columns.size(), {});
+  for (size_t k = keys.columns.size(); k-- > 0;) {
+    int32_t distinct = 0;
+    ranks[k] = ColumnRanks(result, keys.columns[k], distinct);
+    std::vector<int32_t>& rank = ranks[k];
+    if (keys.directions[k] < 0)
+      for (int32_t& r : rank) r = distinct - 1 - r;
+    std::vector<int32_t> start(static_cast<size_t>(distinct) + 1, 0);
+    for (int32_t r : rank) ++start[static_cast<size_t>(r) + 1];
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    for (int32_t row : order)
+      next[static_cast<size_t>(start[static_cast<size_t>(rank[static_cast<size_t>(row)])]++)] = row;
+    order.swap(next);
+  }
+  return order;
+}
+
+// Which of the positions 0 .. n-1 are present, counted and selected by
+// rank in O(log n) (a binary indexed tree, sized to a power of two so that
+// a selection never leaves it).
+class PositionSet {
  public:
-  explicit MinimumTree(const std::vector<int32_t>& values) {
-    while (size_ < values.size()) size_ *= 2;
-    tree_.assign(2 * size_, INT32_MAX);
-    for (size_t i = 0; i < values.size(); ++i) tree_[size_ + i] = values[i];
-    for (size_t node = size_ - 1; node >= 1; --node)
-      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+  // With `full`, every position is present, else none.
+  PositionSet(size_t n, bool full) {
+    while (size_ < n + 1) size_ *= 2;
+    tree_.assign(size_, 0);
+    if (full) {
+      // Node i counts the present positions among i - lowbit(i) .. i - 1.
+      for (size_t i = 1; i < size_; ++i) {
+        size_t low = i - (i & (~i + 1));
+        tree_[i] = static_cast<int32_t>(std::min(i, n) > low ? std::min(i, n) - low : 0);
+      }
+    }
   }
 
-  void Set(size_t position, int32_t value) {
-    size_t node = size_ + position;
-    tree_[node] = value;
-    for (node /= 2; node >= 1; node /= 2)
-      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+  void Insert(size_t position) { Change(position, 1); }
+  void Erase(size_t position) { Change(position, -1); }
+
+  // How many present positions lie below `position`.
+  int32_t Below(size_t position) const {
+    int32_t count = 0;
+    for (size_t i = position; i > 0; i -= i & (~i + 1)) count += tree_[i];
+    return count;
   }
 
-  // The first position from `start` on whose value is below `value`, or -1.
-  int64_t FirstBelow(size_t start, int32_t value) const {
-    return Find(1, 0, size_ - 1, start, value);
+  // The present position with exactly k present positions below it.
+  // REQUIRES: 0 <= k < the number of present positions.
+  size_t Select(int32_t k) const {
+    size_t at = 0;
+    for (size_t step = size_ / 2; step > 0; step /= 2) {
+      int32_t count = tree_[at + step];
+      bool take = count <= k;
+      at += take ? step : 0;
+      k -= take ? count : 0;
+    }
+    return at;
   }
 
  private:
-  int64_t Find(size_t node, size_t lo, size_t hi, size_t start, int32_t value) const {
-    if (hi < start || tree_[node] >= value) return -1;
-    if (lo == hi) return static_cast<int64_t>(lo);
-    size_t mid = (lo + hi) / 2;
-    int64_t found = Find(2 * node, lo, mid, start, value);
-    return found >= 0 ? found : Find(2 * node + 1, mid + 1, hi, start, value);
+  void Change(size_t position, int32_t delta) {
+    for (size_t i = position + 1; i < size_; i += i & (~i + 1)) tree_[i] += delta;
   }
 
-  size_t size_ = 1;
   std::vector<int32_t> tree_;
+  size_t size_ = 1;
 };
 
-void SimulatedExchangeSort(std::vector<int32_t>& order, const std::vector<int32_t>& rank_of_row) {
-  std::vector<int32_t> value(order.size());
-  for (size_t p = 0; p < order.size(); ++p) value[p] = rank_of_row[static_cast<size_t>(order[p])];
-  MinimumTree tree(value);
-  for (size_t i = 0; i + 1 < order.size(); ++i) {
-    size_t j = i;
-    while (true) {
-      int64_t found = tree.FirstBelow(j + 1, value[i]);
-      if (found < 0) break;
-      size_t q = static_cast<size_t>(found);
-      std::swap(order[i], order[q]);
-      std::swap(value[i], value[q]);
-      tree.Set(i, value[i]);
-      tree.Set(q, value[q]);
-      j = q;
+// Appends the rows of one group of rows equal in all keys in the order the
+// exchange sort leaves them. `group` holds their positions, ascending;
+// `smaller_below[i]` how many rows that sort before the group lie at
+// positions below group[i]; `smaller_count` how many there are in all.
+//
+// Why this is the exchange sort's order: number the positions that hold a
+// row of the group or a smaller one S[0] < S[1] < ..., and the smaller
+// rows' positions L[0] < L[1] < ... Whatever the rows, at step t the
+// group's and the smaller rows occupy S[t..] and the smaller ones L[t..],
+// so at step t only the group's row at S[t] moves, if there is one: to
+// L[t]. Let d(t) be the number of the group's positions below L[t]; it
+// never decreases, and that row lands at S-index t + d(t). At step t the
+// S-indices t .. t + d(t) - 1 hold rows of the group: a queue that turns
+// by one each step, front to back. Where d grows, the group's next rows in
+// position order join the back first. When the smaller rows are used up,
+// the queue comes out front to back, then the rows never reached, in
+// position order.
+//
+// Between two rises of d the queue only turns, so each stretch costs one
+// rotation; the rows join at known places, and their final places are
+// found afterwards in reverse order of joining.
+void AppendGroup(std::span<const int32_t> group, std::span<const int32_t> smaller_below,
+                 int32_t smaller_count, std::vector<int32_t>& out) {
+  const int32_t size = static_cast<int32_t>(group.size());
+  // The queue as a cycle: joining puts a row just before the front, which
+  // is the index `front` of the queue read as a line.
+  std::vector<int32_t> joins_at;
+  int64_t front = 0;
+  int32_t joined = 0;
+  int32_t d = 0;
+  for (int32_t t = 0; t < smaller_count;) {
+    // The group's rows below L[t] are those with at most t smaller rows below.
+    while (d < size && smaller_below[static_cast<size_t>(d)] <= t) ++d;
+    for (; joined < d; ++joined) {
+      joins_at.push_back(static_cast<int32_t>(front));
+      ++front;
     }
+    // d stays the same up to the smaller rows above the group's next row.
+    int32_t end = d < size ? smaller_below[static_cast<size_t>(d)] : smaller_count;
+    end = std::max(end, t + 1);
+    if (d > 0) {
+      // The front lies within the queue, or just past its end after joins.
+      if (front >= d) front -= d;
+      front += (end - t) % d;
+      if (front >= d) front -= d;
+    }
+    t = end;
   }
+  if (joined > 0) {
+    // The last row to join is where its index says; each earlier one takes
+    // the place its index names among the places the later ones left free.
+    std::vector<int32_t> queue(static_cast<size_t>(joined));
+    PositionSet free_places(static_cast<size_t>(joined), true);
+    for (int32_t i = joined - 1; i >= 0; --i) {
+      size_t place = free_places.Select(joins_at[static_cast<size_t>(i)]);
+      queue[place] = group[static_cast<size_t>(i)];
+      free_places.Erase(place);
+    }
+    auto first = queue.begin() + static_cast<std::ptrdiff_t>(front % joined);
+    out.insert(out.end(), first, queue.end());
+    out.insert(out.end(), queue.begin(), first);
+  }
+  out.insert(out.end(), group.begin() + joined, group.end());
+}
+
+// For each row of a group of several rows, how many rows of earlier groups
+// lie at lower positions; `group_of` gives every row's group in sort order.
+std::vector<int32_t> SmallerBelow(const std::vector<int32_t>& group_of, int32_t groups,
+                                  const std::vector<int32_t>& tied_rows) {
+  const size_t rows = group_of.size();
+  std::vector<int32_t> below(rows, 0);
+  // A few tied rows are counted directly; otherwise one pass in position
+  // order over a tree of counts per group.
+  if (tied_rows.size() <= 2 * static_cast<size_t>(std::bit_width(static_cast<uint32_t>(groups)))) {
+    for (int32_t row : tied_rows) {
+      int32_t mine = group_of[static_cast<size_t>(row)];
+      int32_t count = 0;
+      for (int32_t q = 0; q < row; ++q) count += group_of[static_cast<size_t>(q)] < mine;
+      below[static_cast<size_t>(row)] = count;
+    }
+    return below;
+  }
+  PositionSet seen(static_cast<size_t>(groups), false);
+  for (size_t row = 0; row < rows; ++row) {
+    size_t mine = static_cast<size_t>(group_of[row]);
+    below[row] = seen.Below(mine);
+    seen.Insert(mine);
+  }
+  return below;
+}
+
+// The exchange sort's output from the rows sorted stably by the keys, which
+// must be a consistent order (a total preorder): group by group in sort
+// order, each group placed by AppendGroup.
+template <typename Equal>
+std::vector<int32_t> ExchangeOrderFromSorted(const std::vector<int32_t>& sorted,
+                                             const Equal& equal) {
+  const size_t rows = sorted.size();
+  std::vector<int32_t> group_of(rows);
+  std::vector<size_t> group_start;  // in `sorted`, one entry per group and one at the end
+  std::vector<int32_t> tied_rows;
+  for (size_t i = 0; i < rows; ++i) {
+    if (i == 0 || !equal(sorted[i - 1], sorted[i])) group_start.push_back(i);
+    group_of[static_cast<size_t>(sorted[i])] = static_cast<int32_t>(group_start.size() - 1);
+  }
+  group_start.push_back(rows);
+  const int32_t groups = static_cast<int32_t>(group_start.size() - 1);
+  for (int32_t g = 0; g < groups; ++g)
+    if (group_start[static_cast<size_t>(g) + 1] - group_start[static_cast<size_t>(g)] > 1)
+      for (size_t i = group_start[static_cast<size_t>(g)];
+           i < group_start[static_cast<size_t>(g) + 1]; ++i)
+        tied_rows.push_back(sorted[i]);
+  std::vector<int32_t> below = SmallerBelow(group_of, groups, tied_rows);
+
+  std::vector<int32_t> out;
+  out.reserve(rows);
+  std::vector<int32_t> group_below;
+  for (int32_t g = 0; g < groups; ++g) {
+    size_t begin = group_start[static_cast<size_t>(g)];
+    size_t end = group_start[static_cast<size_t>(g) + 1];
+    std::span<const int32_t> group(sorted.data() + begin, end - begin);
+    if (group.size() == 1) {
+      out.push_back(group[0]);
+      continue;
+    }
+    group_below.clear();
+    for (int32_t row : group) group_below.push_back(below[static_cast<size_t>(row)]);
+    AppendGroup(group, group_below, static_cast<int32_t>(begin), out);
+  }
+  return out;
 }
 
 void LiteralExchangeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
   for (size_t i = 0; i < order.size(); ++i)
     for (size_t j = i + 1; j < order.size(); ++j)
       if (cmp(order[j], order[i]) < 0) std::swap(order[i], order[j]);
-}
-
-std::vector<int32_t> IdentityOrder(int32_t rows) {
-  std::vector<int32_t> order(static_cast<size_t>(rows));
-  for (int32_t i = 0; i < rows; ++i) order[static_cast<size_t>(i)] = i;
-  return order;
 }
 
 void StoreOrder(RESDATA& result, const std::vector<int32_t>& order) {
@@ -319,29 +597,23 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
   bool ordered = true;
   for (int32_t column : keys.columns)
     if (!ColumnIsOrdered(result, column)) ordered = false;
-  KeyOrder cmp(result, keys);
-  std::vector<int32_t> order = IdentityOrder(result.row_count);
   if (!ordered) {
-    LiteralExchangeSort(order, cmp);
-    StoreOrder(result, order);
+    RESULT_ExchangeSort(result, keys);
     return;
   }
-  // Without two rows equal in all keys the exchange sort yields the one
-  // sorted order, which any sort finds.
-  MergeSort(order, cmp);
+  // A stable sort keeps equal rows in their positions' order, as the
+  // groups' placement needs; without two equal rows its order is already
+  // the exchange sort's, the one sorted order.
+  std::vector<std::vector<int32_t>> ranks;
+  std::vector<int32_t> order = StableKeyOrder(result, keys, ranks);
+  auto equal = [&ranks](int32_t a, int32_t b) {
+    for (const std::vector<int32_t>& rank : ranks)
+      if (rank[static_cast<size_t>(a)] != rank[static_cast<size_t>(b)]) return false;
+    return true;
+  };
   bool ties = false;
-  for (size_t i = 1; i < order.size() && !ties; ++i)
-    if (cmp(order[i - 1], order[i]) == 0) ties = true;
-  if (ties) {
-    // The order among equal rows depends on every swap; replay the swaps,
-    // comparing ranks taken from the sorted order.
-    std::vector<int32_t> rank(static_cast<size_t>(result.row_count), 0);
-    for (size_t i = 1; i < order.size(); ++i)
-      rank[static_cast<size_t>(order[i])] =
-          rank[static_cast<size_t>(order[i - 1])] + (cmp(order[i - 1], order[i]) != 0 ? 1 : 0);
-    order = IdentityOrder(result.row_count);
-    SimulatedExchangeSort(order, rank);
-  }
+  for (size_t i = 1; i < order.size() && !ties; ++i) ties = equal(order[i - 1], order[i]);
+  if (ties) order = ExchangeOrderFromSorted(order, equal);
   StoreOrder(result, order);
 }
 

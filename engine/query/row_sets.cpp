@@ -10,7 +10,7 @@ void RowMembership::Build(const RowList& list) {
   empty_ = list.empty();
   int32_t highest = -1;
   for (int32_t row : list.items) highest = std::max(highest, row);
-  present_.assign(static_cast<size_t>(highest + 1), 0);
+  present_.assign(static_cast<size_t>(highest) + 1, 0);
   for (int32_t row : list.items) {
     if (row == kAllRows)
       has_all_ = true;

@@ -172,6 +172,7 @@ int ShowIndex(const DBREC& db, RequestView req, int offset) {
     return 0;
   }
   std::vector<ShowRow> rows;
+  rows.reserve(static_cast<size_t>(attributes->count()));
   for (int32_t i = 0; i < attributes->count(); ++i) rows.push_back(AttributeRow(*(*attributes)[i]));
   return AnswerRows(kAttributeColumns, rows);
 }

@@ -475,7 +475,7 @@ class Builder {
       const ATTRIBREC& attribute = *left->attribute;
       if (attribute.type != DBTK_CHARACTER)
         return Fail("(WHERE) illegal value for attribute '" + attribute.name + "'");
-      if (!WHERE_CheckTextFits(attribute, right->text.c_str(), right->text.size())) return false;
+      if (!WHERE_CheckPatternFits(attribute, right->text)) return false;
       return PushFiltered(DBTK_LIKE, *left, and_follows,
                           reinterpret_cast<const uint8_t*>(right->text.c_str()));
     }

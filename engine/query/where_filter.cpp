@@ -7,6 +7,7 @@
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/compare.h"
+#include "engine/store/statement_interrupt.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {
@@ -152,6 +153,10 @@ namespace {
 // positions of its references to enclosing selects. -1 after an error
 // response.
 int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_count) {
+  if (STMT_Interrupted()) {
+    RESP_Error(kInterruptedMessage);
+    return -1;
+  }
   // A select of COUNT(*) alone always has its one row.
   if (only_count) return 1;
   int32_t from_count = scope.FromCount();
@@ -168,6 +173,10 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
       if (list.empty()) return 0;
     }
     while (true) {
+      if (STMT_Interrupted()) {
+        RESP_Error(kInterruptedMessage);
+        return -1;
+      }
       bool error = false;
       if (Eval_ValExpr(expression, error, context)) return 1;
       if (error) {

@@ -1,5 +1,6 @@
 #include "engine/query/where_values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,6 +88,13 @@ bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t le
              ") too long for attribute '" + attribute.name + "' (size " +
              std::to_string(ATTRIB_DeclaredSize(attribute)) + ")");
   return false;
+}
+
+bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern) {
+  const auto fixed = static_cast<size_t>(
+      std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '%'; }));
+  if (fixed <= static_cast<size_t>(ATTRIB_DeclaredSize(attribute))) return true;
+  return WHERE_CheckTextFits(attribute, std::string(pattern).c_str(), pattern.size());
 }
 
 bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value, bool text_for_binary,

@@ -4,6 +4,7 @@
 // its binary form.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/store/catalog.h"
@@ -108,6 +109,12 @@ bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value, bool text_
 // answers "(WHERE) string '<text>' (size <length>) too long for attribute
 // ..." and returns false.
 bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length);
+
+// A LIKE pattern can match a value of the attribute: its bytes other than '%'
+// fit. Each '%' may stand for nothing, so a pattern longer than the attribute
+// ("%" around a name of the column's full width) still matches values.
+// Otherwise answers as WHERE_CheckTextFits with the whole pattern.
+bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern);
 
 // The value of one cell of a subselect's result, read by the column's type.
 Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "wire/tokens.h"
 #include "wire/values.h"
@@ -39,10 +38,9 @@ int CmpDatiValues(Token code, const DBDATI& left, const DBDATI& right);
 // BINARY values: int16 length, then the bytes.
 int CmpBinaryValues(Token code, const uint8_t* left, const uint8_t* right);
 
-// '%' is the only wildcard; case and trailing blanks count.
+// 1 when the value matches the pattern: '%' is the only wildcard and stands
+// for any run of bytes; case and trailing blanks count. Time is bounded by
+// value length times pattern length.
 int StrgLike(const char* value, const char* pattern);
-// The matcher from pattern position i on, advancing the value position j that
-// all attempts share: bytes a failed attempt consumed are never looked at again.
-int StrgLikeFrom(std::string_view pattern, std::string_view value, size_t i, size_t& j);
 
 }  // namespace tamrin

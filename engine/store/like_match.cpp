@@ -1,54 +1,58 @@
-// LIKE matching. '%' is the only wildcard and the value position is shared
-// by every attempt, so the matcher never goes back over bytes that a failed
-// attempt consumed: '%issip%' does not match 'mississippi'.
+// LIKE matching. '%' stands for any run of bytes, the empty one included,
+// and a value matches when some choice of runs makes pattern and value equal.
 //
-// Read as a recursion, each '%' opens a level that retries the rest of the
-// pattern at later value positions. A level is only given up when the value
-// is used up, and then every level below it gives up as well; so only the
-// innermost '%' ever resumes, and one remembered position replaces the
-// recursion. That keeps hostile patterns (thousands of '%') off the stack.
+// Two positions walk pattern and value. Only the latest '%' seen is ever
+// retried: when the bytes after it fail, its run takes one more value byte
+// and the rest of the pattern is tried again from there. Giving up the
+// earlier '%' loses nothing, because whatever the earlier one could have
+// absorbed in addition, the later one can absorb just as well. Each retry
+// advances the run's start by one byte, so the work is bounded by value
+// length times pattern length: no recursion, and no pattern (thousands of
+// '%' included) makes it exponential.
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/store/compare.h"
 
 namespace tamrin {
 
-int StrgLikeFrom(std::string_view pattern, std::string_view value, size_t i, size_t& j) {
+namespace {
+
+bool LikeMatches(std::string_view pattern, std::string_view value) {
+  constexpr size_t kNone = std::string_view::npos;
   const size_t plen = pattern.size();
   const size_t vlen = value.size();
-  if (pattern == "%") return 1;
-
-  // The byte at a position, the terminating NUL at the end.
-  auto pat = [&](size_t k) { return k < plen ? pattern[k] : '\0'; };
-
-  bool in_wildcard = false;
-  size_t wildcard = 0;  // position of the innermost '%' being retried
-  for (;;) {
-    if (i == plen && j == vlen) return 1;
-    while (i < plen && j < vlen && pattern[i] == value[j]) {
+  size_t i = 0;
+  size_t j = 0;
+  size_t wildcard = kNone;  // the latest '%' seen
+  size_t run_end = 0;       // where the value resumes after that '%''s run
+  while (j < vlen) {
+    if (i < plen && pattern[i] == '%') {
+      wildcard = i++;
+      run_end = j;
+    } else if (i < plen && pattern[i] == value[j]) {
       ++i;
       ++j;
+    } else if (wildcard != kNone) {
+      i = wildcard + 1;
+      j = ++run_end;
+    } else {
+      return false;
     }
-    if (i == plen && j == vlen) return 1;
-    if (pat(i) == '%') {
-      wildcard = i;
-      in_wildcard = true;
-    } else if (!in_wildcard || j >= vlen) {
-      return 0;
-    }
-    // Skip to the next value byte that can start the rest of the pattern;
-    // after a final '%' that is the end of the value.
-    const char next = pat(wildcard + 1);
-    while (j < vlen && value[j] != next) ++j;
-    i = wildcard + 1;
   }
+  // The value is used up: what is left of the pattern must match nothing.
+  while (i < plen && pattern[i] == '%') ++i;
+  return i == plen;
 }
 
+}  // namespace
+
 int StrgLike(const char* value, const char* pattern) {
-  size_t j = 0;
-  return StrgLikeFrom(std::string_view(pattern, std::strlen(pattern)),
-                      std::string_view(value, std::strlen(value)), 0, j);
+  return LikeMatches(std::string_view(pattern, std::strlen(pattern)),
+                     std::string_view(value, std::strlen(value)))
+             ? 1
+             : 0;
 }
 
 }  // namespace tamrin

@@ -155,8 +155,8 @@ int CmpPadded(const uint8_t* a, const uint8_t* b) {
     if (!a_ended && *a == 0) a_ended = true;
     if (!b_ended && *b == 0) b_ended = true;
     if (a_ended && b_ended) return 0;
-    signed char ca = a_ended ? ' ' : static_cast<signed char>(*a);
-    signed char cb = b_ended ? ' ' : static_cast<signed char>(*b);
+    auto ca = static_cast<signed char>(a_ended ? ' ' : *a);
+    auto cb = static_cast<signed char>(b_ended ? ' ' : *b);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (!a_ended) ++a;
     if (!b_ended) ++b;

@@ -25,11 +25,12 @@ constexpr char kSectionHeader = '#';
 constexpr int32_t kWrittenNameSize = 4;
 
 // A file built beside its target and renamed over it once it is complete:
-// a save that fails or is cut off leaves the previous file as it was.
+// a save that fails or is cut off leaves the previous file as it was. The
+// temporary file gets a new name of its own every time, made so that a link
+// planted beside the target is never followed.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(std::string target)
-      : target_(std::move(target)), temp_(target_ + ".tmp") {}
+  explicit ReplacementFile(std::string target) : target_(std::move(target)) {}
   ~ReplacementFile() {
     if (!pending_) return;
     file_.reset();
@@ -39,7 +40,7 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   bool Open() {
-    file_ = host::OpenFile(temp_, "wb");
+    file_ = host::CreateTemporaryFile(target_ + ".tmp", &temp_);
     pending_ = file_ != nullptr;
     return pending_;
   }
@@ -119,7 +120,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     file.Write(&kSectionHeader, 1);
     file.WriteInt(kWrittenNameSize);
     char head[kWrittenNameSize] = {};
-    std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
+    std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
     for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
   });

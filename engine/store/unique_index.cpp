@@ -77,18 +77,11 @@ bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
 
 void EnterRow(UNIQUEIDX& index, const uint8_t* data, int32_t row) {
   IDXHASH_Add(index.hash, UNIQUE_Hash(index, data), row);
-  index.by_key.emplace(RowKeyHash(index, data), row);
+  index.by_key.Insert(RowKeyHash(index, data), row);
 }
 
 bool DropKey(UNIQUEIDX& index, uint64_t key, int32_t row) {
-  auto [first, last] = index.by_key.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == row) {
-      index.by_key.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return index.by_key.Erase(key, row);
 }
 
 }  // namespace
@@ -204,20 +197,31 @@ int UNIQUE_AddRow(STORE& store, int32_t row) {
   return ok;
 }
 
+void UNIQUE_Reserve(STORE& store, int32_t more_rows) {
+  if (more_rows <= 0) return;
+  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
+    index.by_key.Reserve(index.by_key.size() + static_cast<size_t>(more_rows));
+  });
+}
+
 void UNIQUE_Clear(STORE& store) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Clear(index.hash);
-    index.by_key.clear();
+    index.by_key.Clear();
   });
 }
 
 void UNIQUE_Grow(STORE& store, int32_t timestamp) {
-  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+  // The rows come back at once, and a table that outgrew its hash is
+  // likely to grow on: room for half as many again.
+  const size_t rows = static_cast<size_t>(STORE_CountVisible(store, timestamp));
+  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
     int32_t size =
         index.hash.count < kUniqueHashMiddleSize ? kUniqueHashMiddleSize : kUniqueHashLastSize;
     IDXHASH_Free(index.hash);
     IDXHASH_New(index.hash, size);
-    index.by_key.clear();
+    index.by_key.Clear();
+    index.by_key.Reserve(rows + rows / 2);
   });
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, timestamp); r != -1;
@@ -247,13 +251,10 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
     if (!ok) return;
     // Equal key bytes give equal keys here and an equal bucket hash, so the
     // rows found here are exactly the equal rows of the row's bucket.
-    auto [first, last] = index.by_key.equal_range(RowKeyHash(index, data));
-    for (auto it = first; it != last; ++it) {
-      if (it->second != row && SameKeyBytes(index, data, STORE_Data(store, it->second))) {
-        ok = 0;
-        return;
-      }
-    }
+    index.by_key.ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
+      if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) ok = 0;
+      return ok == 1;
+    });
   });
   return ok;
 }
@@ -268,15 +269,15 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
   auto matches = [&](int32_t r) {
     return AttributeKey(a, STORE_Data(store, r) + a.offset) == wanted;
   };
-  auto [first, last] = index.by_key.equal_range(Mix(kKeySeed, wanted));
   int32_t found = -1;
   int32_t n = 0;
-  for (auto it = first; it != last; ++it) {
-    if (matches(it->second)) {
-      found = it->second;
+  index.by_key.ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
+    if (matches(r)) {
+      found = r;
       ++n;
     }
-  }
+    return true;
+  });
   if (n <= 1) return found;
   // Several equal keys (rows loaded without a uniqueness test): the first
   // of them in bucket order answers.

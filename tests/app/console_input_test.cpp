@@ -71,6 +71,24 @@ TEST(ReadLine, RefusedCharacterDropsTheLine) {
   EXPECT_EQ(line, "q");
 }
 
+TEST(ReadLine, ARefusedCharacterIsShownSoThatItCannotActOnTheTerminal) {
+  const struct {
+    std::string typed;
+    const char* shown;
+  } cases[] = {
+      {"\x1B", "^["},   {"\r", "^M"},   {"\x7F", "^?"}, {std::string(1, '\0'), "^@"},
+      {"\x07", "^G"},   {"\x1F", "^_"}, {"\t", "^I"},   {"#", "#"},
+      {"\x9B", "\x9B"},  // code page 850 characters stay as they are
+  };
+  for (const auto& c : cases) {
+    ConsoleScript script("ab" + c.typed + "[2J\nq\n");
+    std::string line;
+    EXPECT_EQ(Read_Line(kFieldCharacters, line), -1);
+    EXPECT_EQ(script.err(), std::string("character '") + c.shown + "' is not valid!\n");
+    EXPECT_EQ(script.rest(), "q\n");
+  }
+}
+
 TEST(ReadLine, OverLongLineKeepsItsFirst9999Characters) {
   std::string input = std::string(kLineBufferSize + 50, 'a') + "\nh\n";
   ConsoleScript script(input);
@@ -109,8 +127,10 @@ TEST(InputField, LengthRulesAbortAndRefusedCharacters) {
       {"q aborts", "q\n", 35, 1, 0, "", "N: ", ""},
       {"empty with min 0", "\n", 35, 0, 1, "", "N: ", ""},
       {"empty with min 1 asks again silently", "\n\nx\n", 35, 1, 1, "x", "N: N: N: ", ""},
-      {"refused with min 0 gives an empty text", "a#b\nnext\n", 35, 0, 1, "",
-       "N: ", "character '#' is not valid!\n"},
+      {"refused with min 0 asks again", "a#b\nnext\n", 35, 0, 1, "next",
+       "N: N: ", "character '#' is not valid!\n"},
+      {"refused with min 0, then an empty line", "\xE9\n\n", 35, 0, 1, "",
+       "N: N: ", "character '\xE9' is not valid!\n"},
       {"refused with min 1 asks again", "a\"b\nok\n", 35, 1, 1, "ok",
        "N: N: ", "character '\"' is not valid!\n"},
       {"too long", "123456\n12345\n", 5, 1, 1, "12345", "N: string too long (max = 5)!\nN: ", ""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "app/password_hash.h"
 #include "app/passwords.h"
 #include "client/db_messages.h"
+#include "platform/console.h"
+#include "platform/console_hooks.h"
 #include "tables/passwd_module.h"
 #include "tests/support/console_script.h"
 #include "tests/support/directory_fixture.h"
@@ -91,11 +94,47 @@ TEST_F(Passwords, EarlierTriesAreListedBeforeAndAfterTheRightPasswordThenRemoved
       "  at 2003-07-13-23.59.00.000007\n";
   EXPECT_EQ(console.out(), listing + "# Password: \ninvalid password!\n# Password: \n" + listing +
                                "password ok\n");
-  // The wrong try is number 2 of this start-up, still taken by an earlier one.
-  EXPECT_EQ(errors_->text(), "PASSWD_Insert: Insert not possible (100 tries)\n");
+  EXPECT_EQ(errors_->text(), "");
   EXPECT_EQ(Numbers(), std::vector<int>({1}));
   EXPECT_EQ(app_.changed, 1);
   EXPECT_EQ(console.rest(), "h\n");
+}
+
+TEST_F(Passwords, EachWrongTryIsStoredAboveTheHighestNumber) {
+  const struct {
+    const char* name;
+    std::vector<int16_t> stored;
+    std::vector<int> after_first, after_second;
+  } cases[] = {
+      {"tries of earlier start-ups", {2, 5}, {1, 2, 5, 6}, {1, 2, 5, 6, 7}},
+      {"no earlier tries", {}, {1, 2}, {1, 2, 3}},
+      {"the largest number taken", {2, 32767}, {1, 2, 3, 32767}, {1, 2, 3, 4, 32767}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(PASSWD_Delete_All(handle()), 1);
+    AddRow(1, Password_Hash("secret1"), kNull);
+    for (int16_t number : c.stored) AddRow(number, "", kFirst);
+    // The table is looked at each time the next answer is about to be read.
+    ConsoleScript console("");
+    const std::string typed = "wrong-1\nwrong-2\nsecret1\n";
+    size_t pos = 0;
+    std::vector<std::vector<int>> seen;
+    host::ConsoleSetInputSource([&]() -> int {
+      if (pos == typed.size()) return host::kEndOfInput;
+      if (pos > 0 && typed[pos - 1] == '\n') {
+        std::vector<int> numbers = Numbers();
+        std::sort(numbers.begin(), numbers.end());
+        seen.push_back(numbers);
+      }
+      return static_cast<unsigned char>(typed[pos++]);
+    });
+    Check_Password(app_);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{c.after_first, c.after_second}));
+    EXPECT_EQ(errors_->text(), "");
+    EXPECT_EQ(Numbers(), std::vector<int>({1}));
+    errors_->clear();
+  }
 }
 
 TEST_F(Passwords, WrongTriesOfThisStartUpDoNotSurviveTheRightPassword) {

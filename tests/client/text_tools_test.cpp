@@ -73,29 +73,24 @@ TEST(StrCompare, FoldsAsciiCaseAndUpperCaseUmlauts) {
   }
 }
 
-TEST(MakeLikePattern, WrapsWhenItFitsAndTurnsStarsIntoPercent) {
-  const std::string name33(33, 'n');
+TEST(MakeLikePattern, AlwaysWrapsAndTurnsStarsIntoPercent) {
   const std::string name34(34, 'n');
+  const std::string name35(35, 'n');
   struct Case {
     std::string text;
     std::string pattern;
   } cases[] = {
       {"mei", "%mei%"},
       {"m*r", "%m%r%"},
+      {"*ller", "%%ller%"},
       {"*", "%%%"},
       {"", "%%"},
-      {name33, "%" + name33 + "%"},
-      {name34, name34},
-      {name34 + "*", name34 + "%"},
+      // Longer than the name column once wrapped: still a part of names.
+      {name34, "%" + name34 + "%"},
+      {name35, "%" + name35 + "%"},
+      {name34 + "*", "%" + name34 + "%%"},
   };
-  for (const Case& c : cases) {
-    char buffer[36 + 4];
-    std::memset(buffer, '#', sizeof buffer);
-    std::memcpy(buffer, c.text.c_str(), c.text.size() + 1);
-    Make_LikePattern(buffer, 35);
-    EXPECT_EQ(std::string(buffer), c.pattern) << c.text;
-    EXPECT_EQ(buffer[36], '#') << "wrote beyond maximum + 1 bytes";
-  }
+  for (const Case& c : cases) EXPECT_EQ(Make_LikePattern(c.text), c.pattern) << c.text;
 }
 
 TEST(PadString, PadsToTheWidthOnly) {

@@ -98,6 +98,88 @@ TEST(Directory, CommandsGivenUpWithQChangeNothing) {
   ExpectNormalEnd(r);
 }
 
+// The lines typed, each with its line end.
+std::string Typed(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Directory, NamePartsAnywhereAndNamesOfTheFullWidthAreFound) {
+  const std::string name35 = "Maximilian Alexander von Hohenstein";
+  const std::string name34 = "Bartholomew Fitzgerald-Hohenberger";
+  ASSERT_EQ(name35.size(), 35u);
+  ASSERT_EQ(name34.size(), 34u);
+  // Two 34-character parts of the 35-character name, neither a full name.
+  const std::string head = name35.substr(0, 34);
+  const std::string tail = name35.substr(1);
+  // Enter at the five fields after the name.
+  const std::string empty_fields = "\n\n\n\n\n";
+  Sandbox box;
+  ProgramResult r = box.Run(Typed({
+      "a\nMuller" + empty_fields,
+      "a\nHeller" + empty_fields,
+      "a\n" + name35 + empty_fields,
+      "a\n" + name34 + empty_fields,
+      "l\n*ller",                         // "*" at the start of the part
+      "f\nM*ll*",                         //
+      "f\n" + name34,                     // a whole name one short of the column
+      "l\n" + tail,                       //
+      "c\n" + tail + "\n\n0711\n\n\n\n",  // selected by a part, then changed
+      "f\n" + head,                       //
+      "d\n" + head + "\ny",               //
+      "l\nMaxi",                          //
+      "q",
+  }));
+  std::string expected;
+  for (int i = 0; i < 4; ++i) expected += "> " + kAdd + "item added\n";
+  expected += "> # Name? [Heller]\t\n[Muller]\t\nfound 2 items\n";
+  expected += "> # Name? Muller:\n\nfound 1 items\n";
+  expected += "> # Name? " + name34 + ":\n\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\n# Name: (" + name35 +
+              ") # Private: # Office: # Handy: # Email: # Comment: item changed\n";
+  expected += "> # Name? " + name35 + ":\n  Private: 0711\n\nfound 1 items\n";
+  expected += "> # Name? [" + name35 + "]\t\nAre you sure? (y/n) item deleted\n";
+  expected += "> # Name? found 0 items\n> ";
+  EXPECT_EQ(Commands(r), expected);
+  EXPECT_EQ(r.err, kEngineBanner);
+  ExpectNormalEnd(r);
+}
+
+TEST(Directory, ARefusedCharacterInAnOptionalFieldAsksForTheFieldAgain) {
+  Sandbox box;
+  ProgramResult r = box.Run(Typed({
+      "a\nMeier\n030 1\n\n",
+      "\x1B[2Jm@x.de",  // at "# Email: ": a control sequence
+      "m@x.de",
+      "comm\xE9nt",  // at "# Comment: "
+      "comment",
+      "f\nMeier",
+      "c\nMeier\n\n\n\n\n",
+      "\x7F",  // at "# Comment: (comment) ": neither kept nor emptied
+      "",
+      "f\nMeier",
+      "q",
+  }));
+  const std::string shown = "Meier:\n  Private: 030 1\n  Email:   m@x.de\n  Comment: comment\n\n";
+  EXPECT_EQ(Commands(r),
+            "> # Name: # Private: # Office: # Handy: # Email: # Email: # Comment: # Comment: "
+            "item added\n"
+            "> # Name? " +
+                shown +
+                "found 1 items\n"
+                "> # Name? [Meier]\t\n# Name: (Meier) # Private: (030 1) # Office: # Handy: "
+                "# Email: (m@x.de) # Comment: (comment) # Comment: (comment) item changed\n"
+                "> # Name? " +
+                shown + "found 1 items\n> ");
+  EXPECT_EQ(r.err, kEngineBanner +
+                       "character '^[' is not valid!\n"
+                       "character '\xE9' is not valid!\n"
+                       "character '^?' is not valid!\n");
+  ExpectNormalEnd(r);
+}
+
 TEST(Directory, IdentifiersNeverNeedQuoting) {
   Sandbox box;
   std::string input;
@@ -180,21 +262,24 @@ TEST(PasswordStartUp, WrongTriesAreRecordedAndListedAtTheNextStartUp) {
   EXPECT_EQ(given_up.err, kEngineBanner);
   ExpectNormalEnd(given_up);
 
-  // Again: the tries are numbered anew, so those whose number is still taken
-  // are not recorded; the third is.
+  // Two more start-ups given up after wrong tries: every try is recorded,
+  // those of the earlier start-ups stay and are listed.
+  const std::string wrong = "# Password: \ninvalid password!\n";
   ProgramResult again = box.Run("wrong-3\nwrong-4\nwrong-5\nq\n");
-  EXPECT_TRUE(Matches(again.out, Literal(kBanner) + TriesPattern(2) +
-                                     "(# Password: \ninvalid password!\n){3}# Password: \n" +
-                                     Literal(saved)))
+  EXPECT_TRUE(Matches(again.out, Literal(kBanner) + TriesPattern(2) + "(" + Literal(wrong) +
+                                     "){3}# Password: \n" + Literal(saved)))
       << again.out;
-  EXPECT_EQ(again.err, kEngineBanner +
-                           "PASSWD_Insert: Insert not possible (100 tries)\n"
-                           "PASSWD_Insert: Insert not possible (100 tries)\n");
+  EXPECT_EQ(again.err, kEngineBanner);
+  ProgramResult third = box.Run("wrong-6\nq\n");
+  EXPECT_TRUE(Matches(third.out, Literal(kBanner) + TriesPattern(5) + Literal(wrong) +
+                                     "# Password: \n" + Literal(saved)))
+      << third.out;
+  EXPECT_EQ(third.err, kEngineBanner);
 
   // The right password: the tries are listed before and after it, then gone.
   ProgramResult right = box.Run("pass1234\nq\n");
-  EXPECT_TRUE(Matches(right.out, Literal(kBanner) + TriesPattern(3) + "# Password: \n" +
-                                     TriesPattern(3) +
+  EXPECT_TRUE(Matches(right.out, Literal(kBanner) + TriesPattern(6) + "# Password: \n" +
+                                     TriesPattern(6) +
                                      Literal("password ok\n0 entries\n" + kHelp + "> " + saved)))
       << right.out;
   ProgramResult clean = box.Run("pass1234\nq\n");

@@ -51,6 +51,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    // A session of its own, without a controlling terminal: a program that
+    // asks on /dev/tty finds none, however the tests were started.
+    setsid();
     // The program starts with the signal state of a fresh login.
     sigset_t none;
     sigemptyset(&none);

@@ -33,6 +33,7 @@ class ChildProcess {
 
   // False when the pipes or the process could not be made.
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // Writes the text to the program's input, reading its outputs meanwhile.
   // Stops early when the program no longer reads (the input is then closed)

@@ -20,7 +20,7 @@ void PrintTo(const EntryTexts& e, std::ostream* out) {
        << e.handy << "' '" << e.email << "' '" << e.comment << "'}";
 }
 
-EntryTexts AsStored(EntryTexts e) {
+EntryTexts AsStored(const EntryTexts& e) {
   // An empty text is stored as it is, without blanks.
   auto pad = [](const std::string& text, size_t width) {
     return text.empty() ? text : Padded(text, width);

@@ -20,7 +20,7 @@ void PrintTo(const EntryTexts& entry, std::ostream* out);
 
 // The entry as the engine gives it back: every text that is not empty
 // blank-padded to its column.
-EntryTexts AsStored(EntryTexts entry);
+EntryTexts AsStored(const EntryTexts& e);
 
 struct PasswdRow {
   std::string id, password;

@@ -60,11 +60,20 @@ Sandbox::~Sandbox() {
   if (!dir_.empty()) host::RemoveTree(dir_);
 }
 
+std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {
+  return BuildEnvironment(*this, changes);
+}
+
 ProgramResult Sandbox::Run(std::string_view input, const EnvChanges& changes,
                            int timeout_seconds) const {
+  return RunWithArgs({}, input, changes, timeout_seconds);
+}
+
+ProgramResult Sandbox::RunWithArgs(const std::vector<std::string>& args, std::string_view input,
+                                   const EnvChanges& changes, int timeout_seconds) const {
   ProgramResult result;
   const uint64_t deadline = ChildProcess::DeadlineIn(timeout_seconds);
-  ChildProcess program(TELVANA_BINARY, {}, BuildEnvironment(*this, changes), dir_);
+  ChildProcess program(TELVANA_BINARY, args, BuildEnvironment(*this, changes), dir_);
   if (!program.started()) {
     result.err = "pipe failed";
     return result;

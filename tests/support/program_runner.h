@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/file_contents.h"
 
@@ -46,6 +47,13 @@ class Sandbox {
   // killed and reported as timed out.
   ProgramResult Run(std::string_view input, const EnvChanges& changes = {},
                     int timeout_seconds = 30) const;
+  // The same with command-line arguments. The program has no controlling
+  // terminal.
+  ProgramResult RunWithArgs(const std::vector<std::string>& args, std::string_view input = {},
+                            const EnvChanges& changes = {}, int timeout_seconds = 30) const;
+  // The sandbox's environment ("NAME=value" texts), for tests that start the
+  // program themselves.
+  std::vector<std::string> Environment(const EnvChanges& changes = {}) const;
 
  private:
   std::string dir_;

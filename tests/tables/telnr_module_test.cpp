@@ -129,6 +129,25 @@ TEST_F(TelnrModule, NamePatternsFindPartsInNameOrder) {
   EXPECT_EQ(errors_->text(), "");
 }
 
+TEST_F(TelnrModule, APatternWiderThanTheNameFieldFindsFullWidthNames) {
+  const std::string name34 = "Bartholomew Fitzgerald-Hohenberger";
+  const std::string name35 = name34 + "X";
+  ASSERT_EQ(name35.size(), 35u);
+  AddEntry(name34);
+  AddEntry(name35);
+  TELNRREC record;
+  TELNR_Init(record);
+  ASSERT_EQ(TELNR_Select_Name("%" + name35 + "%", record, handle()), 1);
+  std::vector<std::string> names;
+  while (TELNR_Fetch_Name(record)) names.push_back(Trimmed(record.Name));
+  EXPECT_EQ(names, std::vector<std::string>{name35});
+  ASSERT_EQ(TELNR_Select_Name("%" + name34 + "%", record, handle()), 1);
+  names.clear();
+  while (TELNR_Fetch_Name(record)) names.push_back(Trimmed(record.Name));
+  EXPECT_EQ(names, (std::vector<std::string>{name34, name35}));
+  EXPECT_EQ(errors_->text(), "");
+}
+
 TEST_F(TelnrModule, FetchAfterTheEndStaysAtTheEnd) {
   AddEntry("Anna");
   AddEntry("Bert");

@@ -73,7 +73,7 @@ TEST_F(ResdataTest, RowCapacityGrowsBy5000AtThe51stRow) {
   RESDATA_Fill_Binary(r_, &v, 4);
   EXPECT_EQ(r_.row_capacity, 5050);
   EXPECT_EQ(r_.row_order.size(), 5050u);
-  EXPECT_EQ(r_.memory_total, before + 40000 + 4 * 2);
+  EXPECT_EQ(r_.memory_total, before + 40000 + int64_t{4} * 2);
   RESDATA_Fill_Binary(r_, &v, 4);
   EXPECT_EQ(r_.row_count, 51);
   EXPECT_EQ(IntAt(49, 1), 99);

@@ -58,7 +58,7 @@ TEST_F(EngineStartTest, EmptyEngineNameCreatesTheDatabaseInMemoryOnly) {
         if (DatabaseNames() != std::vector<std::string>{"TELVANA"}) std::_Exit(12);
         if (Engine().databases[0]->timestamp != 0) std::_Exit(13);
         if (Engine().replay_mode) std::_Exit(14);
-        if (Engine().result_memory_limit < 8 * 1024 * 1024) std::_Exit(15);
+        if (Engine().result_memory_limit < int64_t{8} * 1024 * 1024) std::_Exit(15);
         if (!fs::is_empty(tmp_.path())) std::_Exit(16);
         std::exit(0);
       },
@@ -99,7 +99,7 @@ TEST_F(EngineStartTest, DatabaseNameLongerThanTheRecordIsRefused) {
 }
 
 TEST_F(EngineStartTest, ResultMemoryLimit) {
-  constexpr int64_t MiB = 1024 * 1024;
+  constexpr int64_t MiB = int64_t{1024} * 1024;
   struct Case {
     unsigned long long memory_and_swap;
     int64_t limit;

@@ -2,6 +2,8 @@
 // beyond the decoder's).
 #include "tests/engine/query/query_fixture.h"
 
+#include <algorithm>
+
 #include "engine/store/row_store.h"
 
 namespace query_test {
@@ -56,7 +58,7 @@ int32_t QueryTest::Insert(TABLEREC& table, const std::vector<Val>& values) {
         break;
       case DBTK_BINARY:
         StoreValue(p, static_cast<int16_t>(v.text.size()));
-        std::memcpy(p + 2, v.text.data(), v.text.size());
+        std::copy_n(v.text.data(), v.text.size(), p + 2);
         break;
     }
   });

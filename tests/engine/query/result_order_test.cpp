@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/store/compare.h"
@@ -83,6 +85,106 @@ TEST(ResultOrder, SortMatchesTheExchangeSort) {
   }
 }
 
+// The fast sort's and the literal exchange sort's orders of one result.
+std::pair<std::vector<int32_t>, std::vector<int32_t>> BothOrders(const RESDATA& source,
+                                                                 const OrderKeys& keys) {
+  RESDATA copies[2];
+  std::vector<int32_t> orders[2];
+  for (int k = 0; k < 2; ++k) {
+    RESDATA& r = copies[k];
+    RESDATA_Init(r);
+    for (int c = 0; c < source.column_count; ++c)
+      RESDATA_Header_Data(r, source.names[c], source.types[c], source.sizes[c]);
+    for (int row = 0; row < source.row_count; ++row)
+      for (int c = 0; c < source.column_count; ++c)
+        RESDATA_Fill_Binary(r, RESDATA_Value(source, row, c), source.sizes[c]);
+    RESULT_IdentityOrder(r);
+    if (k == 0)
+      RESULT_Sort(r, keys);
+    else
+      RESULT_ExchangeSort(r, keys);
+    orders[k].assign(r.row_order.begin(), r.row_order.begin() + r.row_count);
+    RESDATA_Free(r);
+  }
+  return {orders[0], orders[1]};
+}
+
+// Rows of an INTEGER, a CHARACTER(9) and a FLOAT column.
+struct Row {
+  int32_t number;
+  std::string text;
+  double real;
+};
+
+RESDATA MakeResult(const std::vector<Row>& rows) {
+  RESDATA r;
+  RESDATA_Init(r);
+  RESDATA_Header_Data(r, "NU", DBTK_INTEGER, 4);
+  RESDATA_Header_Data(r, "TX", DBTK_CHARACTER, 10);
+  RESDATA_Header_Data(r, "RE", DBTK_FLOAT, 8);
+  for (const Row& row : rows) {
+    RESDATA_Fill_Binary(r, &row.number, 4);
+    char cell[10] = {};
+    std::memcpy(cell, row.text.c_str(), std::min<size_t>(row.text.size(), 9));
+    RESDATA_Fill_Binary(r, cell, 10);
+    RESDATA_Fill_Binary(r, &row.real, 8);
+  }
+  return r;
+}
+
+TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
+  enum class Layout { Random, Descending, DescendingWithOnePair };
+  struct Case {
+    int rows;
+    int alphabet;  // distinct numbers (and texts made from them)
+    Layout layout;
+    const char* text_bytes;  // bytes of random texts; empty: texts follow the numbers
+  };
+  const Case cases[] = {
+      {400, 2, Layout::Random, ""},
+      {400, 7, Layout::Random, ""},
+      {600, 50, Layout::Random, ""},
+      {500, 100000, Layout::Random, ""},
+      {500, 0, Layout::Descending, ""},
+      {500, 0, Layout::DescendingWithOnePair, ""},
+      // Names with umlauts but no trailing blanks; then texts whose blanks
+      // and low bytes make the comparison inconsistent.
+      {400, 30, Layout::Random, "ab\x84\x94"},
+      {300, 30, Layout::Random, "a \x84\x01"},
+  };
+  const std::vector<OrderKeys> key_sets = {
+      {{0}, {1}}, {{0}, {-1}},       {{1}, {1}},        {{1}, {-1}},
+      {{2}, {1}}, {{0, 1}, {1, -1}}, {{2, 0}, {-1, 1}}, {{1, 2, 0}, {1, 1, -1}},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      std::mt19937 rng(seed * 7919 + static_cast<unsigned>(c.rows));
+      std::vector<Row> rows;
+      for (int i = 0; i < c.rows; ++i) {
+        int32_t n =
+            c.layout == Layout::Random ? static_cast<int32_t>(rng() % c.alphabet) : c.rows - i;
+        if (c.layout == Layout::DescendingWithOnePair && i == c.rows / 3) n = rows.back().number;
+        std::string text;
+        if (*c.text_bytes) {
+          size_t length = rng() % 5;
+          size_t kinds = std::strlen(c.text_bytes);
+          for (size_t k = 0; k < length; ++k) text.push_back(c.text_bytes[rng() % kinds]);
+        } else {
+          text = "t" + std::to_string(n % 97);
+        }
+        rows.push_back({n, text, static_cast<double>(n % 13) / 4});
+      }
+      RESDATA result = MakeResult(rows);
+      for (const OrderKeys& keys : key_sets) {
+        auto [fast, literal] = BothOrders(result, keys);
+        EXPECT_EQ(fast, literal) << "rows " << c.rows << " alphabet " << c.alphabet << " seed "
+                                 << seed << " first key " << keys.columns[0];
+      }
+      RESDATA_Free(result);
+    }
+  }
+}
+
 TEST(ResultOrder, ExchangeSortOfEqualKeysIsNotStable) {
   // Keys 2a, 2b, 1: the 1 swaps into position 0 and takes 2a to position 2.
   RESDATA r;
@@ -138,7 +240,7 @@ TEST(ResultOrder, DistinctKeepsTheSameSurvivorsAsPairwiseComparison) {
     RESULT_Distinct(result.r);
     EXPECT_EQ(Rows(result.r), expected) << "seed " << seed;
     // The accounting follows the row deletions.
-    EXPECT_EQ(result.r.memory_total, memory - 4 * 3 * (before - result.r.row_count));
+    EXPECT_EQ(result.r.memory_total, memory - int64_t{4} * 3 * (before - result.r.row_count));
   }
 }
 

@@ -61,6 +61,9 @@ TEST_F(WhereTest, SingleAttributeConditions) {
       {"NM LIKE 't%'", {3, 2}},
       {"'t%' LIKE NM", {3, 2}},
       {"NM LIKE 'one'", {}},  // the padding takes part in the match
+      // Longer than the attribute, but the '%'s may stand for nothing.
+      {"NM LIKE '%%three%%%'", {3}},
+      {"NM LIKE '%%%%%%%%%%%%'", {3, 2, 1}},
       {"DD < '2003-12-31'", {3, 1}},
       {"XX IN (3, 1)", {1, 3}},
       {"XX IN (1, 2, 1)", {1, 2, 1}},
@@ -108,6 +111,8 @@ TEST_F(WhereTest, ValueRefusals) {
       {"XX = 'one'", "(WHERE) illegal value for attribute 'XX'"},
       {"NM = 'eleven chars'",
        "(WHERE) string 'eleven chars' (size 12) too long for attribute 'NM' (size 10)"},
+      {"NM LIKE '%eleven chars'",
+       "(WHERE) string '%eleven chars' (size 13) too long for attribute 'NM' (size 10)"},
       {"XX LIKE 'a'", "(WHERE) illegal value for attribute 'XX'"},
       {"N.XX LIKE N.NM", "(WHERE) LIKE-operator requires string operand"},
       {"DD = '2003-02-29'", "(WHERE) illegal DATE value '2003-02-29' given for attribute 'DD'"},
@@ -134,7 +139,7 @@ TEST_F(WhereTest, ValueRefusals) {
 
 TEST_F(WhereTest, MalformedConditionRequestsAreRefused) {
   using test_support::RequestBuilder;
-  auto where = [](RequestBuilder b) {
+  auto where = [](const RequestBuilder& b) {
     return RequestBuilder('C')
         .Token('W')
         .Token('v')

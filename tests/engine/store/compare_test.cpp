@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ std::vector<uint8_t> Bytes(const T& v) {
   return out;
 }
 
-std::vector<uint8_t> Binary(std::vector<uint8_t> data) {
+std::vector<uint8_t> Binary(const std::vector<uint8_t>& data) {
   auto n = static_cast<int16_t>(data.size());
   std::vector<uint8_t> out = Bytes(n);
   for (uint8_t b : data) out.push_back(b);
@@ -186,9 +187,11 @@ TEST_F(CmpAttribTest, OtherTypesAsCmpData) {
 }
 
 TEST(StrgLike, Cases) {
+  const std::string padded_smith = "Smith" + std::string(30, ' ');  // CHARACTER(35)
+  const std::string all_percent(40, '%');
   struct Case {
-    const char* value;
-    const char* pattern;
+    std::string value;
+    std::string pattern;
     int match;
   } cases[] = {
       {"", "%", 1},
@@ -196,6 +199,12 @@ TEST(StrgLike, Cases) {
       {"", "", 1},
       {"a", "", 0},
       {"", "a", 0},
+      {"", "%%", 1},
+      {"ab", "%%", 1},
+      {"", all_percent, 1},
+      {"abc", all_percent, 1},
+      {"abc", all_percent + "c" + all_percent, 1},
+      {"abc", all_percent + "d" + all_percent, 0},
       {"abcdef", "abc%", 1},
       {"abcdef", "%def", 1},
       {"abc", "%b%", 1},
@@ -204,65 +213,87 @@ TEST(StrgLike, Cases) {
       {"aba", "%a", 1},
       {"xay", "%a", 0},
       {"aab", "%ab", 1},
-      {"aaab", "%aab", 0},
-      {"mississippi", "%issip%", 0},
+      // Each of these needs a '%' to give back bytes it first took.
+      {"aaab", "%aab", 1},
+      {"mississippi", "%issip%", 1},
       {"mississippi", "%ssip%", 1},
-      {"abc", "a%%c", 0},
+      {"mississippi", "%issipp", 0},
+      {"mississippi", "m%iss%ppi", 1},
+      {"abc", "a%%c", 1},
+      {"abab", "%ab", 1},
+      {"abaab", "%aab%", 1},
       {"abc", "ABC", 0},
       {"a%c", "a%c", 1},
       {"ac", "a%c", 1},
       {"abc", "abc%%", 1},
-      {"", "%%", 1},
-      {"ab", "%%", 1},
       {"abc", "ab", 0},
       {"ab", "abc", 0},
-      {"Smith                              ", "Smith", 0},
-      {"Smith                              ", "Smith%", 1},
+      // A stored value's trailing blanks take part in the match.
+      {padded_smith, "Smith", 0},
+      {padded_smith, "Smith%", 1},
+      {padded_smith, "%mith%", 1},
+      {padded_smith, "%mith", 0},
+      {padded_smith, "%h %", 1},
       {"Meier                              ", "%ei%", 1},
+      {"M\x81ller" + std::string(29, ' '), "%ller%", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StrgLike(c.value, c.pattern), c.match)
+    EXPECT_EQ(StrgLike(c.value.c_str(), c.pattern.c_str()), c.match)
         << "'" << c.value << "' LIKE '" << c.pattern << "'";
   }
 }
 
-// The reference matcher: recursive, the value position shared by every
-// level. The engine's matcher is iterative; it must agree everywhere.
-int LikeFromReference(const std::string& p, const std::string& v, size_t i, size_t& j) {
-  const size_t plen = p.size(), vlen = v.size();
-  const char* pc = p.c_str();
-  const char* vc = v.c_str();
-  if (p == "%") return 1;
-  if (i == plen && j == vlen) return 1;
-  while (pc[i] == vc[j] && i < plen && j < vlen) ++i, ++j;
-  if (i == plen && j == vlen) return 1;
-  if (pc[i] != '%') return 0;
-  do {
-    while (vc[j] != pc[i + 1] && j < vlen) ++j;
-    if (LikeFromReference(p, v, i + 1, j)) return 1;
-  } while (j < vlen);
-  return 0;
-}
+// The reference: the definition itself. Pattern and value are equal when
+// their first bytes are, or when a leading '%' stands for some prefix of the
+// value, tried one by one. Remembered per position pair so that long runs of
+// '%' stay quick.
+class ReferenceLike {
+ public:
+  ReferenceLike(const std::string& pattern, const std::string& value)
+      : p_(pattern), v_(value), memo_((p_.size() + 1) * (v_.size() + 1), -1) {}
+  int Match() { return From(0, 0); }
 
-TEST(StrgLike, AgreesWithRecursiveMatcherOnAllShortTexts) {
-  // Every text of up to five bytes over 'a', 'b' and '%', as value and as pattern.
-  std::vector<std::string> texts = {""};
-  for (size_t start = 0, len = 0; len < 5; ++len) {
-    size_t end = texts.size();
-    for (size_t k = start; k < end; ++k)
-      for (char c : {'a', 'b', '%'}) texts.push_back(texts[k] + c);
-    start = end;
+ private:
+  int From(size_t i, size_t j) {
+    int8_t& known = memo_[i * (v_.size() + 1) + j];
+    if (known < 0) known = static_cast<int8_t>(Compute(i, j));
+    return known;
   }
-  int mismatches = 0;
-  for (const std::string& p : texts) {
-    for (const std::string& v : texts) {
-      size_t j = 0;
-      int want = LikeFromReference(p, v, 0, j);
-      if (StrgLike(v.c_str(), p.c_str()) != want && ++mismatches <= 5)
-        ADD_FAILURE() << "'" << v << "' LIKE '" << p << "' should be " << want;
+  int Compute(size_t i, size_t j) {
+    if (i == p_.size()) return j == v_.size();
+    if (p_[i] == '%') {
+      for (size_t k = j; k <= v_.size(); ++k)
+        if (From(i + 1, k)) return 1;
+      return 0;
     }
+    return j < v_.size() && p_[i] == v_[j] && From(i + 1, j + 1);
+  }
+  const std::string& p_;
+  const std::string& v_;
+  std::vector<int8_t> memo_;
+};
+
+TEST(StrgLike, AgreesWithTheDefinitionOnRandomShortTexts) {
+  std::mt19937 rng(20270102);
+  auto text = [&](size_t max_length, const char* alphabet, size_t letters) {
+    std::string t(rng() % (max_length + 1), ' ');
+    for (char& c : t) c = alphabet[rng() % letters];
+    return t;
+  };
+  int mismatches = 0;
+  int matches = 0;
+  for (int n = 0; n < 60000; ++n) {
+    const std::string value = text(12, "ab", 2);
+    const std::string pattern = text(9, "ab%", 3);
+    const int want = ReferenceLike(pattern, value).Match();
+    matches += want;
+    if (StrgLike(value.c_str(), pattern.c_str()) != want && ++mismatches <= 5)
+      ADD_FAILURE() << "'" << value << "' LIKE '" << pattern << "' should be " << want;
   }
   EXPECT_EQ(mismatches, 0);
+  // Both answers occur often, so the comparison says something.
+  EXPECT_GT(matches, 5000);
+  EXPECT_LT(matches, 55000);
 }
 
 TEST(StrgLike, ManyWildcardsNeitherRecurseNorHang) {
@@ -271,8 +302,7 @@ TEST(StrgLike, ManyWildcardsNeitherRecurseNorHang) {
   EXPECT_EQ(StrgLike(value.c_str(), pattern.c_str()), 1);
   EXPECT_EQ(StrgLike("", pattern.c_str()), 1);
   EXPECT_EQ(StrgLike(value.c_str(), (pattern + "b").c_str()), 0);
-  // A '%' followed by '%' looks for a '%' in the value, as in 'a%%c'.
-  EXPECT_EQ(StrgLike(value.c_str(), (pattern + "a").c_str()), 0);
+  EXPECT_EQ(StrgLike(value.c_str(), (pattern + "a").c_str()), 1);
   std::string alternating;
   for (int k = 0; k < 50000; ++k) alternating += "%a";
   EXPECT_EQ(StrgLike(value.c_str(), (alternating + "%b").c_str()), 0);

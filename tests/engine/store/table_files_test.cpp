@@ -2,8 +2,11 @@
 // load reads back, and how damaged files are handled.
 #include "engine/store/table_files.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -338,25 +341,74 @@ TEST_F(TableFilesTest, SaveOfATableThatIsNotStaticOrNotLoadedWritesNothing) {
   EXPECT_FALSE(fs::exists(DataFile("TB")));
 }
 
+// While it lives, no file descriptor is free: the next open fails as in a
+// process that has run out of them.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit none = saved_;
+    none.rlim_cur = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// The names in the database directory, which a failed save must leave as
+// they were (no temporary file behind).
+Strings DirectoryNames(const std::string& dir) {
+  Strings names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A link planted where a fixed temporary name would lie is never followed:
+// the file it points to stays as it was, and the table files are written.
+TEST_F(TableFilesTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  MakeTable();
+  const std::string outside = DbDir() + "/../outside";
+  ASSERT_TRUE(test_support::WriteBytes(outside, {'k', 'e', 'e', 'p'}));
+  for (const std::string& file : {DataFile("TB"), IndexFile("TB")})
+    ASSERT_EQ(symlink(outside.c_str(), (file + ".tmp").c_str()), 0);
+  const Strings names = DirectoryNames(DbDir());
+  EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 1);
+  EXPECT_EQ(ReadBytes(outside), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(DataFile("TB")), GoodData());
+  EXPECT_EQ(ReadBytes(IndexFile("TB")), GoodIndex());
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
+  fs::remove(outside);
+}
+
 TEST_F(TableFilesTest, SaveFailsWithoutTheDatabaseDirectoryOrWhenTheFileCannotBeMade) {
   MakeTable();
   const Bytes before = ReadBytes(DataFile("TB"));
-  // The file is built beside the target first; a directory in its way.
-  fs::create_directory(DataFile("TB") + ".tmp");
-  EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
+  const Strings names = DirectoryNames(DbDir());
+  {
+    NoFreeDescriptors no_files;
+    EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
+  }
   EXPECT_EQ(errors_.text(), "(TAMRIN) Data-file '" + DataFile("TB") + "' could not be created!\n");
   EXPECT_EQ(ReadBytes(DataFile("TB")), before);
-  fs::remove(DataFile("TB") + ".tmp");
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
 
   errors_.clear();
-  fs::create_directory(IndexFile("TB") + ".tmp");
+  // The new index file cannot take the place of a directory in its way.
+  fs::remove(IndexFile("TB"));
+  fs::create_directory(IndexFile("TB"));
   EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
-  EXPECT_EQ(errors_.text(),
-            "(TAMRIN) Index-file '" + IndexFile("TB") + "' could not be created!\n");
-  // The data file was written; the old index file no longer stands beside it.
+  EXPECT_EQ(errors_.text(), "");
+  // The data file was written and its temporary file is gone with the index's.
   EXPECT_EQ(ReadBytes(DataFile("TB")), before);
-  EXPECT_FALSE(fs::exists(IndexFile("TB")));
-  fs::remove(IndexFile("TB") + ".tmp");
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
+  fs::remove(IndexFile("TB"));
 
   errors_.clear();
   fs::remove_all(DbDir());
