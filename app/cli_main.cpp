@@ -14,6 +14,7 @@
 #include "common/memory.h"
 #include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
 
@@ -58,6 +59,8 @@ int Cli_Main(int argc, char** argv) {
       break;
   }
   DB_InstallNewHandler();
+  // A file-size limit fails a write with its message instead of killing the run.
+  host::IgnoreFileSizeSignal();
   AppState& app = App();
   if (!OpenDirectory(app)) return 1;
   switch (line.action) {
