@@ -142,7 +142,7 @@ bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting) {
       RESP_Error("(WHERE) Illegal expression result");
       return false;
     }
-    restricting = expression[0];
+    restricting = expression[0].get();
   }
   return true;
 }
@@ -188,9 +188,8 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
   }
   // A row set alone restricts the entries it flags.
   for (int32_t p = 0; p < from_count; ++p) {
-    const RowList& list = restricting && restricting->flags.test(static_cast<size_t>(p))
-                              ? restricting->List(p)
-                              : scope.Candidates(p);
+    const RowList& list =
+        restricting && restricting->Flagged(p) ? restricting->List(p) : scope.Candidates(p);
     bool any =
         IsUnexpanded(list) ? HasVisibleRow(scope.Table(p).store, scope.timestamp) : !list.empty();
     if (!any) return 0;

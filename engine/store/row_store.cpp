@@ -38,7 +38,8 @@ int32_t TakeHeader(STORE& store) {
   }
   ROWHDR& h = STORE_Row(store, r);
   if (store.row_size > 0) {
-    if (!h.data) h.data = std::make_unique<uint8_t[]>(static_cast<size_t>(store.row_size));
+    if (!h.data)
+      h.data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(store.row_size));
     std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
   }
   h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
@@ -122,6 +123,12 @@ int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
   ++store.newest_rows;
   NoteTimestamp(store, insert_ts);
   return r;
+}
+
+void STORE_Reserve(STORE& store, int32_t more_rows) {
+  if (more_rows <= 0) return;
+  const size_t wanted = store.rows.size() + static_cast<size_t>(more_rows);
+  if (wanted > store.rows.capacity()) store.rows.reserve(wanted);
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
@@ -211,7 +218,7 @@ void STORE_Free(STORE& store) {
   store.non_unique.Clear();
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Free(index.hash);
-    index.by_key.clear();
+    index.by_key = KeyMap{};
   });
   store.unique.Clear();
   store.newest_rows = 0;

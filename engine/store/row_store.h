@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/store/idxarray.h"
+#include "engine/store/key_map.h"
 #include "engine/store/ptrlist.h"
 #include "wire/tokens.h"
 
@@ -62,6 +62,8 @@ struct STORE {
 void STORE_Init(STORE& store);
 // A new row at the chain head; row image zero-filled, fresh or reused.
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts);
+// Room for this many more headers, so a bulk load moves them at most once.
+void STORE_Reserve(STORE& store, int32_t more_rows);
 // Unlinks the row and puts it at the front of the free chain. A row with an
 // update version hands its place in the chain to the version; an update
 // version only detaches from its row.
@@ -139,7 +141,7 @@ struct UNIQUEIDX {
   // to their end without trailing blanks, other values byte for byte). The
   // bucket hash looks at no more than 15 bytes of a text, so keys with a
   // common beginning share a bucket; the key map finds equal keys at once.
-  std::unordered_multimap<uint64_t, int32_t> by_key;
+  KeyMap by_key;
 };
 
 // The bucket hash of a key: UNIQUE_Hash runs UNIQUE_HashValue over the
@@ -152,6 +154,9 @@ int UNIQUE_AddRow(STORE& store, int32_t row);
 // Every unique index gets the next hash size and is filled anew with the rows
 // visible at the timestamp.
 void UNIQUE_Grow(STORE& store, int32_t timestamp);
+// Room in every unique index's key map for this many more rows (the bucket
+// hashes keep their sizes and grow as described).
+void UNIQUE_Reserve(STORE& store, int32_t more_rows);
 // Empties every unique index of the store (its hash and its key map together).
 void UNIQUE_Clear(STORE& store);
 // A row missing from an index is an internal fault that ends the process.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -86,6 +87,9 @@ TerminalResult RunProgramInTerminal(const std::string& program,
   if (ended) {
     for (int i = 0; i < 10; ++i) Drain(master, result.shown, 10);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    termios mode{};
+    result.echo_at_end = tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
   } else {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

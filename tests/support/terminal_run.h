@@ -10,8 +10,10 @@
 namespace test_support {
 
 struct TerminalResult {
-  std::string shown;     // everything the terminal showed
-  int exit_status = -1;  // -1 when killed or timed out
+  std::string shown;         // everything the terminal showed
+  int exit_status = -1;      // -1 when killed or timed out
+  int signal = 0;            // the signal that ended the program, if one did
+  bool echo_at_end = false;  // the terminal's echo after the program ended
 };
 
 // One exchange with the program: wait until the terminal shows the text
