@@ -77,6 +77,8 @@ int Cli_Main(int argc, char** argv) {
       break;
   }
   DB_InstallNewHandler();
+  // A file-size limit fails a write with its message instead of killing the run.
+  host::IgnoreFileSizeSignal();
   AppState& app = App();
   if (!OpenDirectory(app)) return 1;
   switch (line.action) {

@@ -387,6 +387,27 @@ TEST_F(TableFilesTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
   fs::remove(outside);
 }
 
+// What a save killed before its renames leaves behind holds row data: the
+// next start removes it. Names that only look alike stay.
+TEST_F(TableFilesTest, TheNextStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
+  MakeTable();
+  const Strings names = DirectoryNames(DbDir());
+  const std::string definition = DB_DefinitionPath("DB");
+  const std::string engine_dir = fs::path(definition).parent_path();
+  const Strings engine_names = DirectoryNames(engine_dir);
+  for (const std::string& left :
+       {DataFile("TB") + ".tmpAb3dE9", IndexFile("TB") + ".tmpZz9yX8", definition + ".tmpQw1234"})
+    ASSERT_TRUE(test_support::WriteBytes(left, GoodData()));
+  ASSERT_TRUE(test_support::WriteBytes(DataFile("TB") + ".tmp-keep-me", {'x'}));
+  Reload();
+  Strings expected = names;
+  expected.push_back("TB.dat.tmp-keep-me");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(DirectoryNames(DbDir()), expected);
+  EXPECT_EQ(DirectoryNames(engine_dir), engine_names);
+  fs::remove(DataFile("TB") + ".tmp-keep-me");
+}
+
 TEST_F(TableFilesTest, SaveFailsWithoutTheDatabaseDirectoryOrWhenTheFileCannotBeMade) {
   MakeTable();
   const Bytes before = ReadBytes(DataFile("TB"));
