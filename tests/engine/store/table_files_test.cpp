@@ -25,6 +25,15 @@ constexpr int32_t kRowSize = 10;  // ID INTEGER at 0, NAME CHARACTER(5) at 4
 
 using Strings = std::vector<std::string>;
 
+// The names in the database directory, which a failed save must leave as
+// they were (no temporary file behind).
+Strings DirectoryNames(const std::string& dir) {
+  Strings names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class TableFilesTest : public DiskEngineTest {
  protected:
   void Connect(int32_t conn = kConn) {
@@ -89,8 +98,8 @@ TEST_F(TableFilesTest, SaveWritesTheVisibleRowsInChainOrderAndEachIndexOrder) {
   EXPECT_EQ(ReadBytes(IndexFile("TB")), GoodIndex());
   EXPECT_EQ(errors_.text(), "");
   // Nothing but the finished files is left beside them.
-  EXPECT_FALSE(fs::exists(DataFile("TB") + ".tmp"));
-  EXPECT_FALSE(fs::exists(IndexFile("TB") + ".tmp"));
+  for (const std::string& name : DirectoryNames(DbDir()))
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 TEST_F(TableFilesTest, EmptyStaticTableHasHeadersOnly) {
@@ -406,15 +415,6 @@ class NoFreeDescriptors {
  private:
   rlimit saved_{};
 };
-
-// The names in the database directory, which a failed save must leave as
-// they were (no temporary file behind).
-Strings DirectoryNames(const std::string& dir) {
-  Strings names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A link planted where a fixed temporary name would lie is never followed:
 // the file it points to stays as it was, and the table files are written.
