@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/store/bucket_table.h"
 #include "engine/store/idxarray.h"
 #include "engine/store/key_map.h"
 #include "engine/store/ptrlist.h"
@@ -123,7 +124,7 @@ inline const uint8_t* STORE_Data(const STORE& store, int32_t row) {
 // Hash table of row numbers. A bucket keeps its entries in insertion order;
 // removal moves the bucket's last entry into the freed place.
 struct IDXHASH {
-  std::vector<std::vector<int32_t>> buckets;
+  BucketTable buckets;
   int32_t size = -1;
   int32_t count = 0;
   // Where each row sits in its bucket (-1: not in the hash), so that removal
@@ -136,7 +137,8 @@ struct IDXHASH {
 void IDXHASH_New(IDXHASH& hash, int32_t size);
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row);
 int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row);
-const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
+// The rows of the value's bucket, valid until the hash changes.
+BucketTable::View IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
 void IDXHASH_Clear(IDXHASH& hash);
 void IDXHASH_Free(IDXHASH& hash);
 
