@@ -27,16 +27,20 @@ void BucketTable::EmptyAll() {
 
 void BucketTable::Push(size_t bucket, int32_t row) {
   Head& h = heads_[bucket];
-  if (h.size == h.room) {
-    const uint32_t room = h.room == 0 ? 1 : h.room * 2;
+  const uint32_t size = h.size();
+  if (size == Head::kMostRows) DB_OutOfMemory();
+  if (size == h.room()) {
+    const uint32_t code = (h.size_and_room >> Head::kSizeBits) + 1;
+    const uint32_t room = 1u << (code - 1);
     if (pool_.size() + room > kMostPoolEntries) DB_OutOfMemory();
     const size_t offset = pool_.size();
     pool_.resize(offset + room);
-    std::copy_n(pool_.begin() + h.offset, h.size, pool_.begin() + static_cast<long>(offset));
+    std::copy_n(pool_.begin() + h.offset, size, pool_.begin() + static_cast<long>(offset));
     h.offset = static_cast<uint32_t>(offset);
-    h.room = room;
+    h.size_and_room = code << Head::kSizeBits | size;
   }
-  pool_[h.offset + h.size++] = row;
+  pool_[h.offset + size] = row;
+  ++h.size_and_room;
 }
 
 }  // namespace tamrin

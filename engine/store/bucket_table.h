@@ -2,7 +2,7 @@
 // The buckets of a unique index's hash: per bucket its row numbers in the
 // order they were entered. A hash of 300,017 buckets holds most of them
 // empty or with one or two rows, so the buckets do not each own a vector:
-// every bucket is a run in one shared pool (12 bytes of bookkeeping per
+// every bucket is a run in one shared pool (8 bytes of bookkeeping per
 // bucket, nothing allocated per bucket). A run that is full moves to the end
 // of the pool at twice its room. A run's room follows the most rows its
 // bucket held (as a vector's capacity would), and what it left behind is
@@ -57,7 +57,7 @@ class BucketTable {
   size_t size() const { return heads_.size(); }
   View operator[](size_t bucket) const {
     const Head& h = heads_[bucket];
-    return {pool_.data() + h.offset, h.size};
+    return {pool_.data() + h.offset, h.size()};
   }
   Iterator begin() const { return {*this, 0}; }
   Iterator end() const { return {*this, heads_.size()}; }
@@ -66,13 +66,22 @@ class BucketTable {
   // at all.
   void Push(size_t bucket, int32_t row);
   void Set(size_t bucket, size_t slot, int32_t row) { pool_[heads_[bucket].offset + slot] = row; }
-  void PopBack(size_t bucket) { --heads_[bucket].size; }
+  void PopBack(size_t bucket) { --heads_[bucket].size_and_room; }
 
  private:
+  // The run's place in the pool, its rows (the low 27 bits) and its room,
+  // a power of two kept as its exponent plus one (the high 5 bits; 0: no
+  // room yet).
   struct Head {
     uint32_t offset = 0;
-    uint32_t size = 0;
-    uint32_t room = 0;
+    uint32_t size_and_room = 0;
+    static constexpr uint32_t kSizeBits = 27;
+    static constexpr uint32_t kMostRows = (1u << kSizeBits) - 1;
+    uint32_t size() const { return size_and_room & kMostRows; }
+    uint32_t room() const {
+      const uint32_t code = size_and_room >> kSizeBits;
+      return code == 0 ? 0 : 1u << (code - 1);
+    }
   };
   std::vector<Head> heads_;
   std::vector<int32_t> pool_;
