@@ -4,19 +4,24 @@
 
 namespace {
 
-uint64_t HashOf(std::string_view name) {
-  return std::hash<std::string_view>{}(name);
+uint32_t HashOf(std::string_view name) {
+  const uint64_t h = std::hash<std::string_view>{}(name);
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+size_t Room(size_t slots) {
+  return slots / 8 * 7;
 }
 
 size_t PowerOfTwoFor(size_t names) {
   size_t slots = 16;
-  while (slots / 4 * 3 < names) slots *= 2;
+  while (Room(slots) < names) slots *= 2;
   return slots;
 }
 
 }  // namespace
 
-size_t NameTable::SlotOf(std::string_view name, uint64_t hash) const {
+size_t NameTable::SlotOf(std::string_view name, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
@@ -54,11 +59,11 @@ const int32_t* NameTable::Find(std::string_view name) const {
 }
 
 int32_t& NameTable::Put(std::string_view name, int32_t value) {
-  if (slots_.empty() || (used_ + 1) > slots_.size() / 4 * 3) Grow(PowerOfTwoFor(used_ + 1) * 2);
-  const uint64_t hash = HashOf(name);
+  if (slots_.empty() || used_ + 1 > Room(slots_.size())) Grow(PowerOfTwoFor(used_ + 1) * 2);
+  const uint32_t hash = HashOf(name);
   Slot& s = slots_[SlotOf(name, hash)];
   if (!s.taken) {
-    s = Slot{hash, static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), value,
+    s = Slot{hash, static_cast<uint32_t>(names_.size()), value, static_cast<uint16_t>(name.size()),
              true};
     names_.append(name);
     ++used_;
