@@ -119,7 +119,7 @@ std::string TypedPassword(Terminal& terminal, bool& answered) {
 
 // A wrong try gets the number above every one stored, so it is always recorded.
 void RecordWrongTry(AppState& app, int16_t highest) {
-  PASSWDREC attempt;
+  PASSWDREC attempt{};
   PASSWD_Init(attempt);
   attempt.Subnummer = static_cast<int16_t>(std::max<int>(highest, kPasswordRow) + 1);
   DATI_Now(attempt.At);
@@ -135,7 +135,7 @@ void RecordWrongTry(AppState& app, int16_t highest) {
 
 bool Cli_CheckPassword(AppState& app) {
   DBHANDLE& handle = *app.directory;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
   std::string stored_hash;
   bool has_password = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error_reporter.h"
+#include "platform/file_map.h"
 #include "platform/files.h"
 #include "tables/file_helpers.h"
 #include "tables/passwd_module.h"
@@ -77,7 +78,7 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* 
     PASSWD_Init(passwd);
     const bool written = TABLE_File_Save(handle, out, TELNR_Descriptor(), Bytes(telnr),
                                          SelectAny<TELNRREC, TELNR_Select_All>,
-                                         FetchAny<TELNRREC, TELNR_Fetch_All>) &&
+                                         FetchAny<TELNRREC, TELNR_Fetch_All>, &TELNR_Bulk_Read()) &&
                          TABLE_File_Save(handle, out, PASSWD_Descriptor(), Bytes(passwd),
                                          SelectAny<PASSWDREC, PASSWD_Select_All>,
                                          FetchAny<PASSWDREC, PASSWD_Fetch_All>);
@@ -92,12 +93,16 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* 
 }
 
 int Group_File_Load(DBHANDLE& handle, const char* path, const char* group) {
-  std::vector<uint8_t> data;
-  if (!FILE_Read_Whole(path, data)) {
+  // Mapped, not copied: the records go straight from the file's pages into
+  // the requests that insert them.
+  std::optional<std::string> host_path = FILE_Host_Path(path);
+  std::optional<host::FileMap> file;
+  if (host_path) file = host::FileMap::Open(*host_path);
+  if (!file) {
     DB_Error("(dbio) Cannot open file '%s' for input!\n", FILE_Shown_Path(path).c_str());
     return 0;
   }
-  return Group_File_Load_Data(handle, data, group);
+  return Group_File_Load_Data(handle, file->bytes(), group);
 }
 
 int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const char* group) {

@@ -12,6 +12,7 @@
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/connection.h"
 #include "sqlfront/transport/fault_exit.h"
 #include "tables/descriptor_text.h"
 #include "wire/values.h"
@@ -195,10 +196,29 @@ const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attribu
   return nullptr;
 }
 
+// The records of a bulk read appended to the section, when the engine can
+// give them so: the record's own size is sane (no warning is due), every
+// attribute of the descriptor is a text field inside the record, and the
+// engine takes the layout. The number of records, or -1 (nothing appended).
+int64_t BulkRecords(DBHANDLE& handle, const TABLE_BulkRead& bulk,
+                    const std::vector<TABLE_Attribute>& attributes, std::span<const uint8_t> record,
+                    TABLE_OutFile& section) {
+  const DBconn* conn = handle.connection ? handle.connection->conn.get() : nullptr;
+  if (!conn || BadStructSize(LoadInt32(record.data()))) return -1;
+  std::vector<tamrin::RecordField> fields;
+  for (const TABLE_Attribute& a : attributes) {
+    if (a.type != DATA_STRING || !InsideRecord(a.position, a.size, static_cast<int>(record.size())))
+      return -1;
+    fields.push_back({a.position, a.size});
+  }
+  return tamrin::ENGINE_ReadRecords(conn->conn_id, bulk.table, {record, fields}, section);
+}
+
 }  // namespace
 
 int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
-                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch) {
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
+                    const TABLE_BulkRead* bulk) {
   int head[2];
   if (!TABLE_ReadNumbers(descriptor, head) || head[1] <= 0 ||
       static_cast<size_t>(head[1]) > record.size()) {
@@ -217,35 +237,45 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
     return 0;
   }
 
-  TABLE_OutFile section;
+  // The section is built at the end of the file; a section that fails is
+  // taken off again, so the file holds only whole sections.
+  TABLE_OutFile& section = out;
+  const size_t section_start = out.size();
+  auto drop_section = [&] { out.resize(section_start); };
   const std::string header = std::string("00000,") + descriptor;
-  section.assign(header.begin(), header.end());
+  section.insert(section.end(), header.begin(), header.end());
   section.push_back(0);
 
-  if (!select(record.data(), handle)) {
-    DB_Error("(TABLE_File_Save) Error in DB-Select!\n");
-    End(handle);
-    return 0;
-  }
   long long count = 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  while (fetch(record.data())) {
-    const int32_t record_size = LoadInt32(bytes);
-    if (BadStructSize(record_size)) {
-      DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
+  const int64_t read = bulk ? BulkRecords(handle, *bulk, attributes, {bytes, size}, section) : -1;
+  if (read >= 0) {
+    count = read;
+  } else {
+    if (!select(record.data(), handle)) {
+      DB_Error("(TABLE_File_Save) Error in DB-Select!\n");
+      drop_section();
+      End(handle);
+      return 0;
     }
-    // Past the limit the rows are still fetched, so the cursor is used up.
-    if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+    while (fetch(record.data())) {
+      const int32_t record_size = LoadInt32(bytes);
+      if (BadStructSize(record_size)) {
+        DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
+      }
+      // Past the limit the rows are still fetched, so the cursor is used up.
+      if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+    }
   }
   if (count > kTableFileMaxRecords) {
     DB_Error("(TABLE_File_Save) Too many records (max = %d)!\n", kTableFileMaxRecords);
+    drop_section();
     End(handle);
     return 0;
   }
   char digits[6];
   std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(count));
-  std::memcpy(section.data(), digits, 5);
-  out.insert(out.end(), section.begin(), section.end());
+  std::memcpy(section.data() + section_start, digits, 5);
   End(handle);
   return 1;
 }

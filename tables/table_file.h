@@ -41,8 +41,14 @@ using TABLE_FetchFunc = int (*)(void* record);
 // init operation has prepared). Inside a transaction frame; a frame that
 // cannot be opened or closed ends the process. 1 when the section was
 // written; a section of more than kTableFileMaxRecords rows is refused.
+//
+// With a bulk read (for the select operation's table), the records are
+// read from the engine straight into the section where it can give them
+// so; otherwise, and where it cannot, through the select and fetch
+// operations. The section is the same either way.
 int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
-                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch);
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
+                    const TABLE_BulkRead* bulk = nullptr);
 
 // Reads the next section of the program's table (passing over sections of
 // other tables) and inserts each record, built by name from the file's

@@ -48,6 +48,14 @@ struct TABLE_BulkInsert {
   const char* table;
   void (*values)(const void* record);
 };
+// The rows of the module's table read straight into records (a save): the
+// table's name as the engine knows it. Its columns fill the attributes of
+// the module's descriptor in order, each a text field, as the module's fill
+// of a record from "SELECT * FROM" the table does.
+struct TABLE_BulkRead {
+  const char* table;
+};
+
 // Starts the request; rows_to_come: the rows of this request and of those
 // that follow in the same load (the engine makes room for them).
 void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come);

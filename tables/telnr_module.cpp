@@ -82,6 +82,12 @@ const TABLE_BulkInsert& TELNR_Bulk_Insert() {
   return bulk;
 }
 
+const TABLE_BulkRead& TELNR_Bulk_Read() {
+  // TELNR_Fill fills the descriptor's text fields from the columns in order.
+  static const TABLE_BulkRead bulk{"TELNR"};
+  return bulk;
+}
+
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle) {
   return TABLE_LoadInsert(handle, RowRequest, &record);
 }

@@ -35,6 +35,9 @@ int TELNR_Insert(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle);
 // Many records in one request, each inserted as TELNR_Load_Insert does.
 const TABLE_BulkInsert& TELNR_Bulk_Insert();
+// Every row read straight into records, as TELNR_Select_All and
+// TELNR_Fetch_All give them (a save).
+const TABLE_BulkRead& TELNR_Bulk_Read();
 // Replaces every column of the row with the record's identifier.
 int TELNR_Update(const TELNRREC& record, DBHANDLE& handle);
 int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle);

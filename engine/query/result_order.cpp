@@ -158,19 +158,7 @@ void AppendKey(std::string& key, Token type, const uint8_t* value, int32_t size)
 
 // Removes the rows not kept, as one-by-one deletion would.
 void KeepRows(RESDATA& result, const std::vector<uint8_t>& keep) {
-  size_t out = 0;
-  int32_t removed = 0;
-  for (size_t row = 0; row < static_cast<size_t>(result.row_count); ++row) {
-    if (!keep[row]) {
-      ++removed;
-      continue;
-    }
-    if (out != row) result.rows[out] = std::move(result.rows[row]);
-    ++out;
-  }
-  result.rows.resize(out);
-  result.row_count -= removed;
-  result.memory_total -= static_cast<int64_t>(4) * result.column_count * removed;
+  RESDATA_KeepRows(result, keep);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Unique indexes: hash tables of row numbers that catch duplicate keys.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -37,8 +38,8 @@ int32_t SlotOf(const IDXHASH& hash, int32_t row) {
 // end (or the bound), without trailing blanks.
 std::string_view TextKey(const uint8_t* value, size_t bound) {
   const char* p = reinterpret_cast<const char*>(value);
-  size_t n = 0;
-  while (n < bound && p[n] != '\0') ++n;
+  const void* end = std::memchr(p, 0, bound);
+  size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
   while (n > 0 && p[n - 1] == ' ') --n;
   return {p, n};
 }
@@ -48,12 +49,25 @@ std::string_view AttributeKey(const ATTRIBREC& a, const uint8_t* value) {
   return {reinterpret_cast<const char*>(value), static_cast<size_t>(a.size)};
 }
 
-// 64-bit FNV-1a, folded over each attribute's key with its length.
+// Folds one attribute's key into the hash: its length, then its bytes eight
+// at a time (a multiply and a rotation per word), the last partial word
+// padded with zeros. Keys are equal exactly when their lengths and bytes
+// are, so equal keys always hash alike.
 uint64_t Mix(uint64_t h, std::string_view bytes) {
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  uint64_t n = bytes.size();
-  for (int i = 0; i < 8; ++i, n >>= 8) h = (h ^ (n & 0xFF)) * kPrime;
-  for (unsigned char c : bytes) h = (h ^ c) * kPrime;
+  constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+  auto fold = [&](uint64_t word) { h = std::rotl((h ^ word) * kPrime, 29); };
+  fold(bytes.size());
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    fold(word);
+  }
+  if (i < bytes.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+    fold(word);
+  }
   return h;
 }
 constexpr uint64_t kKeySeed = 14695981039346656037ULL;
