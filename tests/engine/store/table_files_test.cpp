@@ -149,6 +149,52 @@ TEST_F(TableFilesTest, EachSaveAndLoadReversesTheChainAndKeepsTheRows) {
   EXPECT_EQ(Rows("TB"), (Strings{"3|Bo", "2|Al", "1|Cy"}));
 }
 
+TEST_F(TableFilesTest, ASaveOfAnUnchangedTableLeavesItsFilesAsTheLastSaveWroteThem) {
+  MakeTable();
+  // A file written anew is a new file: a link of our own marks the old ones.
+  auto mark = [&] {
+    for (const std::string& f : {DataFile("TB"), IndexFile("TB")}) {
+      fs::remove(f + ".mark");
+      fs::create_hard_link(f, f + ".mark");
+    }
+  };
+  auto kept = [&] {
+    return fs::hard_link_count(DataFile("TB")) == 2 && fs::hard_link_count(IndexFile("TB")) == 2;
+  };
+  mark();
+  Ok(kConn, "SAVE DATABASE");
+  EXPECT_TRUE(kept());
+
+  struct Change {
+    const char* what;
+    std::vector<std::string> statements;
+  };
+  const Change changes[] = {
+      {"insert", {"BEGIN", "INSERT INTO TB VALUES (4, 'Di')", "END"}},
+      {"update", {"BEGIN", "UPDATE TB SET NAME = 'Ed' WHERE ID = 4", "END"}},
+      {"delete", {"BEGIN", "DELETE FROM TB WHERE ID = 4", "END"}},
+      {"dropped index", {"DROP INDEX XN"}},
+  };
+  for (const Change& c : changes) {
+    for (const std::string& statement : c.statements) {
+      Bytes r = Sql(kConn, statement);
+      ASSERT_TRUE(!r.empty() && (r[0] == '1' || r[0] == '3')) << statement;
+    }
+    mark();
+    Ok(kConn, "SAVE DATABASE");
+    EXPECT_FALSE(kept()) << c.what;
+    mark();
+    Ok(kConn, "SAVE DATABASE");
+    EXPECT_TRUE(kept()) << c.what;
+  }
+  // A file that went away is written again.
+  fs::remove(IndexFile("TB"));
+  Ok(kConn, "SAVE DATABASE");
+  EXPECT_TRUE(fs::exists(IndexFile("TB")));
+  for (const std::string& f : {DataFile("TB"), IndexFile("TB")}) fs::remove(f + ".mark");
+  EXPECT_EQ(errors_.text(), "");
+}
+
 TEST_F(TableFilesTest, OrderedIndexIsTakenFromTheIndexFileInPagesOf1333) {
   Connect();
   Ok(kConn, "CREATE TABLE TB (ID INTEGER, NAME CHARACTER(5))");
