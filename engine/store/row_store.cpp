@@ -20,6 +20,7 @@ constexpr int32_t kMoreHeaders = 10000;
 // end. Its image is zero-filled either way, so bytes that no value sets are
 // zero in memory and in table files.
 int32_t TakeHeader(STORE& store) {
+  STORE_NoteChange(store);
   int32_t r;
   if (store.free_head != -1) {
     r = store.free_head;
@@ -111,6 +112,8 @@ void STORE_Init(STORE& store) {
   store.unique.Clear();
   store.newest_rows = 0;
   store.highest_timestamp = kNoTimestamp;
+  STORE_NoteChange(store);
+  store.saved_changes = STORE::kNeverSaved;
 }
 
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
@@ -132,6 +135,7 @@ void STORE_Reserve(STORE& store, int32_t more_rows) {
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
+  STORE_NoteChange(store);
   ROWHDR& h = STORE_Row(store, r);
   NewestCount count(store, r);
   // What stands for the row afterwards: its update version, or the row of
@@ -187,6 +191,8 @@ int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
 }
 
 int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
+  // The caller writes into the version next: counted here.
+  STORE_NoteChange(store);
   NoteTimestamp(store, ts);
   if (STORE_Row(store, r).before != -1) {
     STORE_Row(store, r).update_ts = ts;
@@ -223,9 +229,11 @@ void STORE_Free(STORE& store) {
   store.unique.Clear();
   store.newest_rows = 0;
   store.highest_timestamp = kNoTimestamp;
+  STORE_NoteChange(store);
 }
 
 void STORE_SetDeleteTimestamp(STORE& store, int32_t r, int32_t ts) {
+  STORE_NoteChange(store);
   NewestCount count(store, r);
   STORE_Row(store, r).delete_ts = ts;
   NoteTimestamp(store, ts);
@@ -255,6 +263,8 @@ int32_t STORE_CountVisible(const STORE& store, int32_t ts) {
 }
 
 void STORE_RecountRows(STORE& store) {
+  // Commit and rollback rework the chain as a whole before they recount.
+  STORE_NoteChange(store);
   store.newest_rows = WalkCount(store, kNoTimestamp);
 }
 

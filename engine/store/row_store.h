@@ -57,7 +57,19 @@ struct STORE {
   // STORE_Init or STORE_Free, which tells such readers apart.
   int32_t newest_rows = 0;
   int32_t highest_timestamp = kNoTimestamp;
+  // Counts every change of the rows, their versions and the ordered indexes
+  // (it only grows, also across STORE_Free), and what it was, with the
+  // database timestamp, when the table's files were last written: a save
+  // that finds both as they were then would write the same bytes again.
+  uint64_t changes = 0;
+  uint64_t saved_changes = kNeverSaved;
+  int32_t saved_timestamp = kNoTimestamp;
+  static constexpr uint64_t kNeverSaved = UINT64_MAX;
 };
+
+inline void STORE_NoteChange(STORE& store) {
+  ++store.changes;
+}
 
 void STORE_Init(STORE& store);
 // A new row at the chain head; row image zero-filled, fresh or reused.

@@ -107,7 +107,7 @@ TEST(CommandLine, ExportThenImportIntoAnEmptyDirectoryGivesTheSameEntries) {
     ProgramResult exported = from.RunWithArgs({std::string("--export=") + format, file});
     EXPECT_EQ(exported.exit_status, 0) << exported.err;
     EXPECT_EQ(exported.out, "");
-    EXPECT_NE(exported.err.find("4 entries exported to '" + file + "'\n"), std::string::npos);
+    EXPECT_EQ(exported.err, "4 entries exported to '" + file + "'\n");
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -259,6 +259,7 @@ TEST(CommandLine, QueryAnswersAsMailReadersExpect) {
     ProgramResult r = box.RunWithArgs({"--query=" + c.text}, "", {{"LANG", "C.UTF-8"}});
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "") << "nothing for the mail reader's screen";
   }
 }
 
