@@ -83,6 +83,7 @@ bool EmptyOrBlank(std::string_view text) {
 // false when the table could not be read.
 bool ReportNewNames(DBHANDLE& handle, const ARRAY& kept, EntriesByName& loaded) {
   KeptNames names;
+  names.Reserve(static_cast<size_t>(kept.count));
   for (int i = 0; i < kept.count; ++i) names.Add(FieldText(TelnrAt(kept, i).Name));
   TELNRREC entry;
   TELNR_Init(entry);
