@@ -296,20 +296,23 @@ uint64_t TextKey(const uint8_t* value, int32_t& length) {
 // leaving out the bytes in which all keys agree.
 void SortByKey(std::vector<RankItem>& items) {
   if (items.size() < 2) return;
-  std::array<std::array<uint32_t, 256>, 8> counts{};
-  for (const RankItem& item : items)
-    for (size_t b = 0; b < 8; ++b) ++counts[b][(item.key >> (8 * b)) & 0xff];
-  std::vector<RankItem> buffer(items.size());
+  uint64_t differ = 0;
+  for (const RankItem& item : items) differ |= item.key ^ items[0].key;
+  std::vector<RankItem> buffer;
+  std::array<uint32_t, 256> count;
   for (size_t b = 0; b < 8; ++b) {
-    std::array<uint32_t, 256>& count = counts[b];
-    if (count[(items[0].key >> (8 * b)) & 0xff] == items.size()) continue;
+    const int shift = static_cast<int>(8 * b);
+    if (((differ >> shift) & 0xff) == 0) continue;
+    count.fill(0);
+    for (const RankItem& item : items) ++count[(item.key >> shift) & 0xff];
     uint32_t sum = 0;
     for (uint32_t& c : count) {
       uint32_t n = c;
       c = sum;
       sum += n;
     }
-    for (const RankItem& item : items) buffer[count[(item.key >> (8 * b)) & 0xff]++] = item;
+    buffer.resize(items.size());
+    for (const RankItem& item : items) buffer[count[(item.key >> shift) & 0xff]++] = item;
     items.swap(buffer);
   }
 }
