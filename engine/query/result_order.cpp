@@ -49,6 +49,23 @@ bool FloatColumnIsExact(const RESDATA& result, int32_t column) {
   return true;
 }
 
+// Whether some of the n bytes is below the blank as a signed byte (a
+// control byte, or 0x80 to 0xFF), eight bytes at a time.
+bool HasByteBelowBlank(const uint8_t* bytes, int32_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, sizeof w);
+    // A high bit set, or a byte that borrows when the blank is taken from it.
+    if ((w | ((w - kBlanks) & ~w)) & kHigh) return true;
+  }
+  for (; i < n; ++i)
+    if (static_cast<signed char>(bytes[i]) < ' ') return true;
+  return false;
+}
+
 // The text comparison ignores trailing blanks, yet a blank that ends one
 // text is compared as a byte against the other text's next byte. That
 // makes it the plain byte-wise order of the texts without their trailing
@@ -63,8 +80,7 @@ bool TextColumnIsOrdered(const RESDATA& result, int32_t column) {
   bool low_bytes = false;
   for (int32_t row = 0; row < result.row_count && !low_bytes; ++row) {
     RESDATA_Cell cell = RESDATA_CellAt(result, row, column);
-    for (int32_t i = 0; i + 1 < cell.length; ++i)
-      low_bytes |= static_cast<signed char>(cell.bytes[i]) < ' ';
+    low_bytes = HasByteBelowBlank(cell.bytes, cell.length > 0 ? cell.length - 1 : 0);
   }
   if (!low_bytes) return true;
   // Values with trailing blanks: the text without them, and the most blanks
@@ -280,20 +296,23 @@ uint64_t TextKey(const uint8_t* value, int32_t& length) {
 // leaving out the bytes in which all keys agree.
 void SortByKey(std::vector<RankItem>& items) {
   if (items.size() < 2) return;
-  std::array<std::array<uint32_t, 256>, 8> counts{};
-  for (const RankItem& item : items)
-    for (size_t b = 0; b < 8; ++b) ++counts[b][(item.key >> (8 * b)) & 0xff];
-  std::vector<RankItem> buffer(items.size());
+  uint64_t differ = 0;
+  for (const RankItem& item : items) differ |= item.key ^ items[0].key;
+  std::vector<RankItem> buffer;
+  std::array<uint32_t, 256> count;
   for (size_t b = 0; b < 8; ++b) {
-    std::array<uint32_t, 256>& count = counts[b];
-    if (count[(items[0].key >> (8 * b)) & 0xff] == items.size()) continue;
+    const int shift = static_cast<int>(8 * b);
+    if (((differ >> shift) & 0xff) == 0) continue;
+    count.fill(0);
+    for (const RankItem& item : items) ++count[(item.key >> shift) & 0xff];
     uint32_t sum = 0;
     for (uint32_t& c : count) {
       uint32_t n = c;
       c = sum;
       sum += n;
     }
-    for (const RankItem& item : items) buffer[count[(item.key >> (8 * b)) & 0xff]++] = item;
+    buffer.resize(items.size());
+    for (const RankItem& item : items) buffer[count[(item.key >> shift) & 0xff]++] = item;
     items.swap(buffer);
   }
 }
@@ -440,6 +459,86 @@ class PositionSet {
   size_t size_ = 1;
 };
 
+// Copies n entries of a ring (its size a power of two) from index `from`
+// to index `to`, both taken modulo the size; the two stretches must not
+// overlap.
+void CopyInRing(std::vector<int32_t>& ring, size_t to, size_t from, size_t n) {
+  const size_t mask = ring.size() - 1;
+  while (n > 0) {
+    size_t t = to & mask;
+    size_t f = from & mask;
+    size_t chunk = std::min({n, ring.size() - t, ring.size() - f});
+    std::memcpy(&ring[t], &ring[f], chunk * sizeof(int32_t));
+    to += chunk;
+    from += chunk;
+    n -= chunk;
+  }
+}
+
+// The queue of a group (see AppendGroup) as a ring of twice the group's
+// size: joining writes behind the back, a turn copies rows from the front
+// behind the back, or from the back in front of the front when that is
+// shorter. Appends the queue front to back.
+template <typename Stretches>
+void TurnInRing(std::span<const int32_t> group, const Stretches& stretches,
+                std::vector<int32_t>& out) {
+  size_t capacity = 1;
+  while (capacity < 2 * group.size()) capacity *= 2;
+  const size_t mask = capacity - 1;
+  std::vector<int32_t> ring(capacity);
+  size_t front = 0;
+  size_t count = 0;
+  for (const auto& stretch : stretches) {
+    for (; count < static_cast<size_t>(stretch.joined); ++count)
+      ring[(front + count) & mask] = group[count];
+    size_t turn = static_cast<size_t>(stretch.turn);
+    if (turn <= count - turn) {
+      CopyInRing(ring, front + count, front, turn);
+      front = (front + turn) & mask;
+    } else {
+      size_t back = count - turn;
+      CopyInRing(ring, front - back, front + count - back, back);
+      front = (front - back) & mask;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) out.push_back(ring[(front + i) & mask]);
+}
+
+// The same queue without moving rows: the queue is read as a line in which
+// a joining row goes just before the front, at index `front`; the last row
+// to join is where its index says, and each earlier one takes the place its
+// index names among the places the later ones left free.
+template <typename Stretches>
+void PlaceByJoins(std::span<const int32_t> group, const Stretches& stretches,
+                  std::vector<int32_t>& out) {
+  std::vector<int32_t> joins_at;
+  int64_t front = 0;
+  int32_t joined = 0;
+  for (const auto& stretch : stretches) {
+    const int32_t d = stretch.joined;
+    for (; joined < d; ++joined) {
+      joins_at.push_back(static_cast<int32_t>(front));
+      ++front;
+    }
+    if (d > 0) {
+      // The front lies within the queue, or just past its end after joins.
+      if (front >= d) front -= d;
+      front += stretch.turn;
+      if (front >= d) front -= d;
+    }
+  }
+  std::vector<int32_t> queue(static_cast<size_t>(joined));
+  PositionSet free_places(static_cast<size_t>(joined), true);
+  for (int32_t i = joined - 1; i >= 0; --i) {
+    size_t place = free_places.Select(joins_at[static_cast<size_t>(i)]);
+    queue[place] = group[static_cast<size_t>(i)];
+    free_places.Erase(place);
+  }
+  auto first = queue.begin() + static_cast<std::ptrdiff_t>(front % joined);
+  out.insert(out.end(), first, queue.end());
+  out.insert(out.end(), queue.begin(), first);
+}
+
 // Appends the rows of one group of rows equal in all keys in the order the
 // exchange sort leaves them. `group` holds their positions, ascending;
 // `smaller_below[i]` how many rows that sort before the group lie at
@@ -458,49 +557,40 @@ class PositionSet {
 // the queue comes out front to back, then the rows never reached, in
 // position order.
 //
-// Between two rises of d the queue only turns, so each stretch costs one
-// rotation; the rows join at known places, and their final places are
-// found afterwards in reverse order of joining.
+// Between two rises of d the queue only turns, so each stretch is one
+// rotation. Where the rotations move few rows in all, the queue is turned
+// in a ring of twice its size; otherwise the rows' final places are found
+// from where each joined, in reverse order of joining (O(log) per row).
 void AppendGroup(std::span<const int32_t> group, std::span<const int32_t> smaller_below,
                  int32_t smaller_count, std::vector<int32_t>& out) {
   const int32_t size = static_cast<int32_t>(group.size());
-  // The queue as a cycle: joining puts a row just before the front, which
-  // is the index `front` of the queue read as a line.
-  std::vector<int32_t> joins_at;
-  int64_t front = 0;
-  int32_t joined = 0;
+  // Per stretch: the rows joined by its start, then how far the queue turns.
+  struct Stretch {
+    int32_t joined;
+    int32_t turn;
+  };
+  std::vector<Stretch> stretches;
+  int64_t moves = 0;  // rows a ring moves, each turn taken the shorter way
   int32_t d = 0;
   for (int32_t t = 0; t < smaller_count;) {
     // The group's rows below L[t] are those with at most t smaller rows below.
     while (d < size && smaller_below[static_cast<size_t>(d)] <= t) ++d;
-    for (; joined < d; ++joined) {
-      joins_at.push_back(static_cast<int32_t>(front));
-      ++front;
-    }
     // d stays the same up to the smaller rows above the group's next row.
     int32_t end = d < size ? smaller_below[static_cast<size_t>(d)] : smaller_count;
     end = std::max(end, t + 1);
-    if (d > 0) {
-      // The front lies within the queue, or just past its end after joins.
-      if (front >= d) front -= d;
-      front += (end - t) % d;
-      if (front >= d) front -= d;
-    }
+    int32_t turn = d > 0 ? (end - t) % d : 0;
+    stretches.push_back({d, turn});
+    moves += std::min(turn, d - turn);
     t = end;
   }
+  const int32_t joined = d;
   if (joined > 0) {
-    // The last row to join is where its index says; each earlier one takes
-    // the place its index names among the places the later ones left free.
-    std::vector<int32_t> queue(static_cast<size_t>(joined));
-    PositionSet free_places(static_cast<size_t>(joined), true);
-    for (int32_t i = joined - 1; i >= 0; --i) {
-      size_t place = free_places.Select(joins_at[static_cast<size_t>(i)]);
-      queue[place] = group[static_cast<size_t>(i)];
-      free_places.Erase(place);
+    const int64_t log = std::bit_width(static_cast<uint32_t>(joined));
+    if (moves <= 4 * joined * log) {
+      TurnInRing(group, stretches, out);
+    } else {
+      PlaceByJoins(group, stretches, out);
     }
-    auto first = queue.begin() + static_cast<std::ptrdiff_t>(front % joined);
-    out.insert(out.end(), first, queue.end());
-    out.insert(out.end(), queue.begin(), first);
   }
   out.insert(out.end(), group.begin() + joined, group.end());
 }

@@ -2,6 +2,7 @@
 // time, no temporary copies of personal data left behind, and a file that is
 // a link saved where the link points.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/group_file_images.h"
 #include "tests/support/program_runner.h"
 
 namespace {
@@ -72,6 +74,54 @@ TEST(DirectoryFile, TheNextStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
             (std::vector<std::string>{"other.tmpAb3dE9", "telvana.grp", "telvana.grp.lock",
                                       "telvana.grp.tmp-keep-me", "telvana.grp.tmpLinked"}));
   EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), saved);
+}
+
+// The same with a real kill -9 in the middle of a save: the old file stays
+// whole, and the next start leaves no copy of the directory behind.
+TEST(DirectoryFile, AKillDuringASaveLeavesTheOldFileAndTheNextStartCleansUp) {
+  Sandbox box;
+  std::vector<test_support::FileBytes> entries;
+  for (int i = 0; i < 50000; ++i) {
+    char id[9], name[16];
+    std::snprintf(id, sizeof id, "%08d", i);
+    std::snprintf(name, sizeof name, "Name%06d", i);
+    entries.push_back(test_support::TelnrImage({id, name, "", "", "", "", ""}));
+  }
+  const test_support::FileBytes old = test_support::GroupFile(entries, {});
+  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), old));
+  auto temporary_present = [&] {
+    for (const std::string& name : NamesIn(box.root()))
+      if (name.starts_with("telvana.grp.tmp")) return true;
+    return false;
+  };
+  // The save is quick: a few tries until the kill lands while it runs.
+  bool killed_in_save = false;
+  for (int attempt = 0; attempt < 10 && !killed_in_save; ++attempt) {
+    const uint64_t deadline = ChildProcess::DeadlineIn(60);
+    ChildProcess program(TELVANA_BINARY, {}, box.Environment(), box.dir());
+    ASSERT_TRUE(program.started());
+    program.Send("a\nNeu\n\n\n\n\n\n", deadline);
+    ASSERT_TRUE(program.WaitForOutput("item added\n", 1, deadline));
+    program.Send("s\n", deadline);
+    for (int poll = 0; poll < 200000 && !killed_in_save; ++poll) {
+      if (temporary_present()) {
+        program.Signal(SIGKILL);
+        killed_in_save = true;
+      }
+    }
+    test_support::ChildEnd end = program.Finish(deadline);
+    if (killed_in_save) {
+      EXPECT_EQ(end.signal, SIGKILL);
+    } else {
+      ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), old));
+    }
+  }
+  ASSERT_TRUE(killed_in_save) << "no save was caught running";
+  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), old);
+  EXPECT_TRUE(temporary_present());
+  ProgramResult next = box.Run("t\nq\n", {}, 120);
+  EXPECT_EQ(next.out, test_support::StartText(50000) + "> 50000 entries\n> ");
+  EXPECT_FALSE(temporary_present());
 }
 
 TEST(DirectoryFile, ALinkedDataGroupFileIsSavedToItsTargetAndTheLinkStays) {
