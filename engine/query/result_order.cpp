@@ -299,7 +299,7 @@ void SortByKey(std::vector<RankItem>& items) {
   uint64_t differ = 0;
   for (const RankItem& item : items) differ |= item.key ^ items[0].key;
   std::vector<RankItem> buffer;
-  std::array<uint32_t, 256> count;
+  std::array<uint32_t, 256> count{};
   for (size_t b = 0; b < 8; ++b) {
     const int shift = static_cast<int>(8 * b);
     if (((differ >> shift) & 0xff) == 0) continue;
@@ -586,7 +586,7 @@ void AppendGroup(std::span<const int32_t> group, std::span<const int32_t> smalle
   const int32_t joined = d;
   if (joined > 0) {
     const int64_t log = std::bit_width(static_cast<uint32_t>(joined));
-    if (moves <= 4 * joined * log) {
+    if (moves <= int64_t{4} * joined * log) {
       TurnInRing(group, stretches, out);
     } else {
       PlaceByJoins(group, stretches, out);
