@@ -109,17 +109,22 @@ void StartRowIfNeeded(RESDATA& r, const char* who) {
     r.row_order.resize(static_cast<size_t>(r.row_capacity), 0);
     r.memory_total += kRowGrowthTotal;
   }
-  Restride(r);
+  if (r.stride != r.column_count) Restride(r);
   // A row started before and left unfinished (a Clear between) is dropped.
   r.started_rows = r.row_count + 1;
-  r.cells.resize(static_cast<size_t>(r.started_rows) * static_cast<size_t>(r.stride));
-  std::fill_n(r.cells.end() - r.stride, r.stride, RESDATA_Cell{});
+  const size_t cells = static_cast<size_t>(r.started_rows) * static_cast<size_t>(r.stride);
+  if (r.cells.size() >= cells) {
+    r.cells.resize(cells);
+    std::fill_n(r.cells.end() - r.stride, r.stride, RESDATA_Cell{});
+  } else {
+    r.cells.resize(cells);  // the new cells are empty
+  }
   r.memory_total += kCellPointerSize * r.column_count;
 }
 
 // The cell of a started row.
 RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
-  Restride(r);
+  if (r.stride != r.column_count) Restride(r);
   return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
                  static_cast<size_t>(column)];
 }
