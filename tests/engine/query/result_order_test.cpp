@@ -135,11 +135,11 @@ RESDATA MakeResult(const std::vector<Row>& rows) {
 TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
   enum class Layout { Random, Descending, DescendingWithOnePair };
   struct Case {
-    int rows;
-    int alphabet;  // distinct numbers (and texts made from them)
-    Layout layout;
-    const char* text_bytes;  // bytes of random texts; empty: texts follow the numbers
-    bool padded = false;     // texts padded with blanks to the column's size, as stored
+    int rows = 0;
+    int alphabet = 0;  // distinct numbers (and texts made from them)
+    Layout layout = Layout::Random;
+    const char* text_bytes = "";  // bytes of random texts; empty: texts follow the numbers
+    bool padded = false;          // texts padded with blanks to the column's size, as stored
   };
   const Case cases[] = {
       {400, 2, Layout::Random, ""},
@@ -218,7 +218,7 @@ TEST(ResultOrder, TextsWhoseComparisonIsNoOrder) {
       {"abcdef\x84z", "abcdef  ", "abcdef"},
       // Only the blank against the low byte: the comparison is the order of
       // the texts padded with blanks.
-      {"ab\x84", "ab ", "abc", "a\x84", "ab ", "ab\x84", "abc", "ab  ", "a\x84\x84b"},
+      {"ab\x84", "ab ", "abc", "a\x84", "ab ", "ab\x84", "abc", "ab  ", "a\x84z"},
   };
   for (const auto& texts : cases) {
     std::vector<Row> rows;
