@@ -40,7 +40,7 @@ exchange::Entry EntryOf(const TELNRREC& record) {
 
 // REQUIRES: the entry is holdable (it came from a reader), so every text fits.
 TELNRREC RecordOf(const exchange::Entry& entry) {
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, entry.fields[exchange::kName]);
   SetField(record.Private, entry.fields[exchange::kPrivate]);
@@ -53,7 +53,7 @@ TELNRREC RecordOf(const exchange::Entry& entry) {
 
 // Every entry ordered by name; false when the directory could not be read.
 bool AllEntries(DBHANDLE& handle, std::vector<TELNRREC>& records) {
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, "%");
   if (!TELNR_Select_Name(record, handle)) return false;

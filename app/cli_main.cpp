@@ -3,26 +3,49 @@
 // at-exit handlers, so the run ends with its own status; nothing it writes
 // is replaced other than atomically, so an interrupted run loses nothing.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/cli_exchange.h"
 #include "app/cli_password.h"
 #include "app/command_line.h"
 #include "app/directory_files.h"
+#include "app/directory_guard.h"
 #include "app/startup_schema.h"
+#include "common/error_reporter.h"
 #include "common/memory.h"
 #include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 #include "tables/file_helpers.h"
 #include "tables/group_file.h"
 
 namespace {
 
+// The engine's banner is for the console session; a script or a mail reader
+// that runs an option gets only what concerns it on standard error. Every
+// other message of the start still shows.
+bool StartEngineQuietly() {
+  std::string messages;
+  DB_SetErrorSink([&messages](std::string_view text) { messages += text; });
+  const bool started =
+      tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{.install_handlers = false}) == 1;
+  DB_SetErrorSink({});
+  const std::string banner = "Tamrin-SQL-database 2.0.1\n";
+  if (messages.starts_with(banner)) messages.erase(0, banner.size());
+  host::ConsoleWriteErr(messages);
+  return started;
+}
+
 // The directory as the interactive start-up brings it, minus the prompts:
 // false (reported) when it cannot be used. A data group file that does not
 // load is never used, so nothing is changed or written from a partial load.
 bool OpenDirectory(AppState& app) {
-  if (!tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{.install_handlers = false})) {
+  // The interactive program's lock: an import must not be saved over by a
+  // phone book that runs meanwhile, nor an export read a half-saved file.
+  Startup_ClaimDirectory();
+  if (!StartEngineQuietly()) {
     host::ConsoleWriteErr("Tamrin1_Init error!\n");
     return false;
   }
@@ -54,6 +77,8 @@ int Cli_Main(int argc, char** argv) {
       break;
   }
   DB_InstallNewHandler();
+  // A file-size limit fails a write with its message instead of killing the run.
+  host::IgnoreFileSizeSignal();
   AppState& app = App();
   if (!OpenDirectory(app)) return 1;
   switch (line.action) {

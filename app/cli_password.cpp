@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,20 @@
 #include "tables/passwd_module.h"
 
 namespace {
+
+// While the echo is off, an ending signal (Ctrl-C, a hang-up, a kill) puts
+// the terminal back before the process ends by it, so the user's shell does
+// not go on without echo. Only async-signal-safe calls in the handler.
+volatile sig_atomic_t quiet_fd = -1;
+termios quiet_saved{};
+
+void RestoreAndEnd(int signal_number) {
+  if (quiet_fd >= 0) (void)tcsetattr(quiet_fd, TCSANOW, &quiet_saved);  // all a handler can do
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The controlling terminal, opened for the one question.
 class Terminal {
@@ -45,6 +60,9 @@ class Terminal {
 
   void EchoOff() {
     if (tcgetattr(fd_, &saved_) != 0) return;
+    quiet_saved = saved_;
+    quiet_fd = fd_;
+    for (int s : kEndingSignals) std::signal(s, RestoreAndEnd);
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     echo_off_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
@@ -53,6 +71,10 @@ class Terminal {
   void EchoOn() {
     if (echo_off_) (void)tcsetattr(fd_, TCSAFLUSH, &saved_);  // best effort on the way out
     echo_off_ = false;
+    if (quiet_fd == fd_) {
+      for (int s : kEndingSignals) std::signal(s, SIG_DFL);
+      quiet_fd = -1;
+    }
   }
 
   // One line without its line end; false when the input ended before any.
@@ -81,8 +103,10 @@ class Terminal {
 // The typed text in code page 850, as the console delivers it to the
 // interactive password entry.
 std::string TypedPassword(Terminal& terminal, bool& answered) {
-  terminal.Write("# Password: ");
+  // The echo goes off before the prompt shows, so nothing typed in answer
+  // to it can appear (keys typed before the prompt are dropped with it).
   terminal.EchoOff();
+  terminal.Write("# Password: ");
   std::string raw;
   raw.reserve(10000);  // never moved while it grows, so no copy is left behind
   answered = terminal.ReadLine(raw) && !raw.empty();
@@ -95,7 +119,7 @@ std::string TypedPassword(Terminal& terminal, bool& answered) {
 
 // A wrong try gets the number above every one stored, so it is always recorded.
 void RecordWrongTry(AppState& app, int16_t highest) {
-  PASSWDREC attempt;
+  PASSWDREC attempt{};
   PASSWD_Init(attempt);
   attempt.Subnummer = static_cast<int16_t>(std::max<int>(highest, kPasswordRow) + 1);
   DATI_Now(attempt.At);
@@ -111,7 +135,7 @@ void RecordWrongTry(AppState& app, int16_t highest) {
 
 bool Cli_CheckPassword(AppState& app) {
   DBHANDLE& handle = *app.directory;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
   std::string stored_hash;
   bool has_password = false;

@@ -4,7 +4,9 @@
 #include "app/commands.h"
 #include "app/console_input.h"
 #include "client/db_api.h"
+#include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 #include "wire/tokens.h"
 
 namespace {
@@ -28,6 +30,25 @@ void TrackTransaction(bool& open) {
   }
 }
 
+// Runs one statement of the user's. Ctrl-C meanwhile stops the statement
+// (the engine answers it with an error) instead of ending the program, so a
+// runaway query never costs the user their unsaved work. 1 on success.
+int RunInterruptible(DBHANDLE& handle, const std::string& statement, int& count) {
+  // A request left over from an earlier statement is not this one's.
+  (void)ENGINE_TakeInterrupt();
+  host::SetInterrupter(ENGINE_RequestInterrupt);
+  const int ok = DB_Exec_SQL(handle, statement.c_str(), count, 1);
+  host::SetInterrupter(nullptr);
+  const bool interrupted = ENGINE_TakeInterrupt();
+  if (!ok) {
+    if (interrupted)
+      host::ConsoleWriteErr("statement interrupted\n");
+    else
+      DB_Print_Error();
+  }
+  return ok;
+}
+
 }  // namespace
 
 void Cmd_Generic(AppState& app) {
@@ -37,10 +58,7 @@ void Cmd_Generic(AppState& app) {
   std::string statement;
   while (Input_Field("# SQL-command? ", statement, kStatementMax, 1)) {
     int count = 0;
-    if (!DB_Exec_SQL(handle, statement.c_str(), count, 1)) {
-      DB_Print_Error();
-      continue;
-    }
+    if (!RunInterruptible(handle, statement, count)) continue;
     TrackTransaction(transaction_open);
     if (count < 0) host::ConsoleWrite("not all rows evaluated!\n");
   }

@@ -83,6 +83,7 @@ bool EmptyOrBlank(std::string_view text) {
 // false when the table could not be read.
 bool ReportNewNames(DBHANDLE& handle, const ARRAY& kept, EntriesByName& loaded) {
   KeptNames names;
+  names.Reserve(static_cast<size_t>(kept.count));
   for (int i = 0; i < kept.count; ++i) names.Add(FieldText(TelnrAt(kept, i).Name));
   TELNRREC entry;
   TELNR_Init(entry);
@@ -144,8 +145,12 @@ void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
 void MergeEntries(DBHANDLE& handle, const ARRAY& kept, EntriesByName* loaded) {
   for (int i = 0; i < kept.count; ++i) {
     TELNRREC entry = TelnrAt(kept, i);
-    EntriesByName::Found* found = loaded ? loaded->Find(FieldText(entry.Name)) : nullptr;
-    if (!loaded || (found && found->rows > 1)) {
+    const std::string_view name = FieldText(entry.Name);
+    EntriesByName::Found* found = loaded ? loaded->Find(name) : nullptr;
+    // An empty or all-blank name is also asked of the table: there an empty
+    // text and blanks are stored apart, and which one a look-up finds is the
+    // table's own answer.
+    if (!loaded || (found && found->rows > 1) || STR_WithoutTrailingBlanks(name).empty()) {
       TELNRREC asked = entry;
       if (TELNR_Get_Name(asked, handle)) {
         FillFrom(entry, asked);

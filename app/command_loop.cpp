@@ -23,6 +23,19 @@ constexpr Command kCommands[] = {
     {"n", Cmd_NewPassword}, {"r", Cmd_ClearPassword},
 };
 
+// "q": true when the program may end. The directory is saved first when it
+// changed. A save that fails on a terminal keeps the user in the program, so
+// that they can make room or fix the directory and save again; the next
+// "q" ends anyway. Without a user at a terminal (piped input, the end of
+// input, a signal) nobody could answer, and the program ends as asked.
+bool QuitMayEnd(AppState& app, bool warned) {
+  if (!app.changed || warned) return true;
+  Cmd_Save(app);
+  if (!app.changed || !host::ConsoleInputIsTerminal() || host::ConsoleInputEnded()) return true;
+  host::ConsoleWrite("the directory was not saved - type q again to quit without saving\n");
+  return false;
+}
+
 }  // namespace
 
 void Cmd_Help(AppState&) {
@@ -35,6 +48,8 @@ void Cmd_Help(AppState&) {
 
 void Command_Loop(AppState& app) {
   std::string line;
+  // Set after a failed save at "q": a "q" right after it ends without saving.
+  bool warned = false;
   for (;;) {
     host::ConsoleWrite("> ");
     if (Read_Line(kCommandCharacters, line) <= 0) continue;
@@ -46,10 +61,14 @@ void Command_Loop(AppState& app) {
         break;
       }
     }
+    if (match && !match->action) {
+      if (QuitMayEnd(app, warned)) return;
+      warned = true;
+      continue;
+    }
+    warned = false;
     if (!match) {
       host::ConsoleWrite("unknown command!\n");
-    } else if (!match->action) {
-      return;
     } else {
       match->action(app);
     }

@@ -4,6 +4,7 @@
 
 #include "app/password_hash.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 
 namespace {
 
@@ -66,6 +67,13 @@ int ReadLine(std::string_view set, std::string& line, bool* ended) {
     // line as too long.
     if (line.size() < static_cast<size_t>(kLineBufferSize - 1))
       line.push_back(static_cast<char>(c));
+  }
+  // A line cut off by a signal that ends the program is no answer: the
+  // prompt is given up as at the end of input.
+  if (c == host::kEndOfInput && host::QuitRequestedBy() != 0) {
+    *ended = true;
+    line.assign(1, 'q');
+    return 1;
   }
   return static_cast<int>(line.size());
 }

@@ -4,10 +4,10 @@
 // blanks; letter case and every other byte count. The import merges the
 // entries it kept against this, one look-up per entry instead of a select.
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+#include "app/name_table.h"
 #include "tables/telnr_record.h"
 
 class EntriesByName {
@@ -22,11 +22,14 @@ class EntriesByName {
   // The table's row of that name now holds these values (after an update or
   // an insert); a name not yet known counts one row.
   void Set(const TELNRREC& entry);
-  // Null when no row carries the name.
+  // Null when no row carries the name. Valid until the next Add or Set.
   Found* Find(std::string_view name);
 
-  void Reserve(size_t entries) { by_name_.reserve(entries); }
+  void Reserve(size_t entries);
 
  private:
-  std::unordered_map<std::string, Found> by_name_;
+  Found& Slot(const TELNRREC& entry);
+
+  std::vector<Found> found_;
+  NameTable by_name_;  // name without trailing blanks -> index in found_
 };

@@ -27,20 +27,26 @@ const std::array<char, 256>& OrderKeys() {
   return keys;
 }
 
-std::string OrderKey(std::string_view name) {
-  std::string key(name);
+void OrderKey(std::string_view name, std::string& key) {
+  key.assign(name);
   for (char& c : key) c = OrderKeys()[static_cast<unsigned char>(c)];
-  return key;
 }
 
 }  // namespace
 
+void KeptNames::Reserve(size_t names) {
+  exact_.Reserve(names);
+  ordered_.Reserve(names);
+}
+
 void KeptNames::Add(std::string_view name) {
-  exact_.emplace(STR_WithoutTrailingBlanks(name));
-  ordered_.insert(OrderKey(name));
+  exact_.Put(STR_WithoutTrailingBlanks(name), 0);
+  OrderKey(name, key_);
+  ordered_.Put(key_, 0);
 }
 
 bool KeptNames::Contains(std::string_view name) const {
-  return exact_.contains(std::string(STR_WithoutTrailingBlanks(name))) ||
-         ordered_.contains(OrderKey(name));
+  if (exact_.Find(STR_WithoutTrailingBlanks(name))) return true;
+  OrderKey(name, key_);
+  return ordered_.Find(key_) != nullptr;
 }

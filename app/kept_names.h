@@ -7,14 +7,17 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+
+#include "app/name_table.h"
 
 class KeptNames {
  public:
+  void Reserve(size_t names);
   void Add(std::string_view name);
   bool Contains(std::string_view name) const;
 
  private:
-  std::unordered_set<std::string> exact_;    // without trailing blanks
-  std::unordered_set<std::string> ordered_;  // each byte as the ordering sees it
+  NameTable exact_;          // without trailing blanks
+  NameTable ordered_;        // each byte as the ordering sees it
+  mutable std::string key_;  // the ordering's key of the name at hand
 };

@@ -5,12 +5,14 @@
 #include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/commands.h"
+#include "app/directory_guard.h"
 #include "app/passwords.h"
 #include "app/startup_load.h"
 #include "app/startup_schema.h"
 #include "common/memory.h"
 #include "engine/engine.h"
 #include "platform/console.h"
+#include "platform/quit_signals.h"
 
 int main(int argc, char** argv) {
   // Options are the ways in from scripts and mail readers; without them the
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
   DB_InstallNewHandler();
 
   host::ConsoleWrite("Telvana 1.3 (12.07.2003) - the console phone book\n");
+  // Before anything is read: a second program on the same file would save
+  // over the first one's changes.
+  Startup_ClaimDirectory();
 
   // No engine directory: nothing is read back from disk, the directory
   // lives in memory and persists only in the data group file.
@@ -28,6 +33,11 @@ int main(int argc, char** argv) {
     host::ConsoleWriteErr("Tamrin1_Init error!\n");
     std::exit(1);
   }
+  // In place of the engine's handlers: an ending signal saves the user's
+  // changes as "q" does, and Ctrl-C in the generic search stops only the
+  // statement that runs.
+  host::InstallQuitSignalHandlers();
+  host::IgnoreFileSizeSignal();
 
   AppState& app = App();
   Startup_OpenDirectory(app);
@@ -37,9 +47,9 @@ int main(int argc, char** argv) {
 
   Cmd_Status(app);
   Cmd_Help(app);
+  // Saves a changed directory on the way out.
   Command_Loop(app);
 
-  if (app.changed) Cmd_Save(app);
   // The engine's at-exit handler turns this into the final status.
   std::exit(0);
 }

@@ -5,6 +5,8 @@
 // it, and end the process through its exit path.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 // Starts the engine for the engine name (empty: nothing on disk is read) and
 // creates the database in memory when it does not exist. 1 on success.
@@ -15,6 +17,12 @@ int Tamrin1_Init(const char* engine_name, const char* db_name);
 void process_request(int32_t conn_id, const uint8_t* request, int32_t length);
 // Dispatches on the command byte; the handler's result (1 success, 0 failure).
 int32_t process_sql(int32_t conn_id, const uint8_t* request, int32_t length);
+
+// Asks the statement that runs (or the next one) to stop with an error
+// response; safe inside a signal handler. The request stays until it is taken.
+void ENGINE_RequestInterrupt();
+// Whether an interrupt was requested since the last call; takes it back.
+bool ENGINE_TakeInterrupt();
 
 namespace tamrin {
 
@@ -28,6 +36,34 @@ int EngineStart(const char* engine_name, const char* db_name, StartOptions optio
 
 // Saves every database and deletes its redo log; 1 on success.
 int DB_SaveAll();
+
+// Where one column's value lies in a fixed-size record: its byte position
+// and the size of its field.
+struct RecordField {
+  int32_t position = 0;
+  int32_t size = 0;
+};
+// A record that holds one row of a table: every record starts as a copy of
+// `initial` (its size is the record's), and each column of the table, in
+// column order, goes into its field.
+struct RecordLayout {
+  std::span<const uint8_t> initial;
+  std::span<const RecordField> fields;
+};
+
+// The rows "SELECT * FROM table" (the table as the catalog names it) gives
+// on the connection (every row, in the
+// select's order, whatever the row limit), appended to `out` as records:
+// each field of a CHARACTER column holds the value as the client's fill of
+// a text field from that select's result leaves it (the text up to its end,
+// cut to the field, zeros after it). This is the save's one copy from the
+// rows to the file image. The number of records; -1, with nothing appended,
+// when the select would not simply give the rows (no such connection,
+// database or table, a column that is not CHARACTER, a layout that does not
+// fit the table or the record, a result that could come near the result
+// memory limit): the caller then runs the select itself.
+int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table, const RecordLayout& layout,
+                           std::vector<uint8_t>& out);
 // The exit path of at-exit, signals, out of memory and STOP DATABASE: saves
 // once, flushes and ends the process with status 1.
 [[noreturn]] void DB_EmergencyExit(int status);

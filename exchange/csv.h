@@ -15,8 +15,8 @@
 
 namespace exchange {
 
-// REQUIRES: `bytes` is the whole file. Reads only inside it, whatever it holds.
-ReadResult CsvRead(std::string_view bytes);
+// REQUIRES: `text` is the whole file. Reads only inside it, whatever it holds.
+ReadResult CsvRead(std::string_view text);
 
 // The header "Name,Private,Office,Mobile,Email,Comment" and one record per
 // entry, in UTF-8 with CRLF line ends.

@@ -89,7 +89,8 @@ bool FieldCharacterAllowed(uint8_t c) {
          kUmlauts.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
+void AppendUtf8(char32_t code_point, std::string& out) {
+  const char32_t cp = code_point;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {

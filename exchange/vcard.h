@@ -21,8 +21,8 @@
 
 namespace exchange {
 
-// REQUIRES: `bytes` is the whole file. Reads only inside it, whatever it holds.
-ReadResult VcardRead(std::string_view bytes);
+// REQUIRES: `text` is the whole file. Reads only inside it, whatever it holds.
+ReadResult VcardRead(std::string_view text);
 
 // One card per entry. A name "Last, First" gives N:Last;First;;; any other
 // name is the family name.

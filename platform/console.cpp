@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/console_hooks.h"
 #include "platform/cp850.h"
+#include "platform/quit_signals.h"
 #include "platform/text_format.h"
 
 namespace host {
@@ -91,6 +93,10 @@ bool CodesetIsUtf8(std::string_view locale_name) {
 class ConsoleInput {
  public:
   int GetChar() {
+    // A signal that asked for the end answers every prompt from now on as
+    // the end of input does, whatever was typed ahead.
+    if (QuitRequestedBy() != 0) ended_ = true;
+    if (ended_) return kEndOfInput;
     while (pending_pos_ >= pending_.size()) {
       explicit_bzero(pending_.data(), pending_.size());
       pending_.clear();
@@ -117,6 +123,8 @@ class ConsoleInput {
     explicit_bzero(pending_.data(), pending_pos_);
   }
 
+  bool ended() const { return ended_; }
+
   void Restart() {
     ended_ = false;
     decoder_ = Utf8ToCp850Decoder{};
@@ -133,16 +141,30 @@ class ConsoleInput {
     }
     if (buffer_pos_ == buffer_used_) {
       std::fflush(stdout);
+      if (!WaitForInput()) return kEndOfInput;
       ssize_t n;
       do {
         n = read(STDIN_FILENO, buffer_, sizeof buffer_);
-      } while (n < 0 && errno == EINTR);
+      } while (n < 0 && errno == EINTR && QuitRequestedBy() == 0);
       // A read error ends the input like its end does: nothing more will come.
       if (n <= 0) return kEndOfInput;
       buffer_used_ = static_cast<size_t>(n);
       buffer_pos_ = 0;
     }
     return static_cast<unsigned char>(buffer_[buffer_pos_++]);
+  }
+
+  // Waits until standard input has something to read (its end included);
+  // false when a signal asked for the end first.
+  static bool WaitForInput() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {QuitWakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    // The wake descriptor is readable only after a request; a failing poll
+    // leaves the read to find out what the input holds.
+    while (QuitRequestedBy() == 0) {
+      if (poll(fds, count, -1) >= 0 || errno != EINTR) return QuitRequestedBy() == 0;
+    }
+    return false;
   }
 
   bool ended_ = false;
@@ -179,6 +201,14 @@ void WriteTo(ConsoleStream stream, std::string_view cp850_text) {
 
 int ConsoleGetChar() {
   return Input().GetChar();
+}
+
+bool ConsoleInputEnded() {
+  return Input().ended();
+}
+
+bool ConsoleInputIsTerminal() {
+  return !InputSource() && isatty(STDIN_FILENO);
 }
 
 void ConsoleForgetTypedInput() {

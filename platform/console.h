@@ -14,9 +14,16 @@ inline constexpr int kEndOfInput = -1;
 
 // Next input byte (0..255, CP850) from standard input, or kEndOfInput.
 // Standard output is flushed before the read blocks, so prompts show. Once
-// the input has ended every later call reports the end at once.
+// the input has ended every later call reports the end at once; a signal
+// that asks for the end (platform/quit_signals.h) ends the input too.
 int ConsoleGetChar();
 
+// Whether the input has ended (or a signal asked for the end, which counts
+// the same), so that every later read reports the end.
+bool ConsoleInputEnded();
+// Whether a user types the input: standard input is a terminal and no test
+// source stands in for it.
+bool ConsoleInputIsTerminal();
 // Overwrites the input already read from the console in every buffer the
 // console layer keeps, so that a typed password does not stay in memory;
 // input that was read ahead and not handed out yet stays.

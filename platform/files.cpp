@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +80,37 @@ bool WriteAll(int fd, const void* data, size_t length) {
     length -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// A new file named prefix plus six random characters (see CreateTemporaryFile).
+int OpenTemporaryFile(const std::string& prefix, std::string* temp_path) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      // Without the random source the names still differ from try to try.
+      struct timespec now {};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL +
+                               static_cast<unsigned long long>(getpid()) + attempt;
+      for (unsigned char& byte : random) {
+        byte = static_cast<unsigned char>(mix);
+        mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      }
+    }
+    std::string name = prefix;
+    for (unsigned char byte : random) name.push_back(kLetters[byte % (sizeof kLetters - 1)]);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    *temp_path = std::move(name);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -198,27 +231,94 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t length) {
   return fd.Close();
 }
 
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length) {
+std::string LinkTarget(const std::string& path) {
+  std::string current = path;
+  // The kernel's own limit on a chain of links; a loop ends here too.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    current = target[0] == '/' ? target : DirectoryOf(current) + "/" + target;
+  }
+  return current;
+}
+
+File CreateTemporaryFile(const std::string& prefix, std::string* temp_path) {
+  std::string name;
+  Fd fd(OpenTemporaryFile(prefix, &name));
+  if (fd.get() < 0) return nullptr;
+  File file(fdopen(fd.get(), "wb"));
+  if (!file) {
+    int saved = errno;
+    unlink(name.c_str());
+    errno = saved;
+    return nullptr;
+  }
+  fd.release();
+  *temp_path = std::move(name);
+  return file;
+}
+
+void RemoveTemporaryFiles(const std::string& prefix) {
+  const std::string dir = DirectoryOf(prefix);
+  const size_t slash = prefix.rfind('/');
+  const std::string stem = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  Dir listing(opendir(dir.c_str()));
+  if (!listing) return;
+  while (struct dirent* entry = readdir(listing.get())) {
+    std::string_view name = entry->d_name;
+    if (name.size() != stem.size() + 6 || name.substr(0, stem.size()) != stem) continue;
+    const std::string path = dir + "/" + entry->d_name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, int* error) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // A file system without the flag: a hard link cannot replace either.
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return true;
+    }
+  }
+  if (error) *error = errno;
+  return false;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length, int* error) {
+  auto fail = [error](int number) {
+    if (error) *error = number;
+    return false;
+  };
+  // Through a link the file it points to is replaced: renaming over the link
+  // itself would cut it off from the user's file.
+  const std::string target = LinkTarget(path);
   // A file that exists keeps its permissions; a new one is private.
   mode_t mode = kNewFileMode;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
     mode = st.st_mode & 07777;
   }
 
-  std::string temp = path + ".tmpXXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
+  std::string temp;
+  Fd fd(OpenTemporaryFile(target + ".tmp", &temp));
+  if (fd.get() < 0) return fail(errno);
   bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, length) &&
-            fsync(fd.get()) == 0 && fd.Close() && rename(temp.c_str(), path.c_str()) == 0;
+            fsync(fd.get()) == 0 && fd.Close() && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
+    int saved = errno;
     unlink(temp.c_str());
-    return false;
+    return fail(saved);
   }
   // Makes the rename itself durable; the data are already safe, so a
   // directory that cannot be synced does not fail the replacement.
-  Fd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) fsync(dir.get());
   return true;
 }

@@ -42,8 +42,30 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // Creates or truncates the file (mode 0600 when new) and writes every byte.
 bool WriteWholeFile(const std::string& path, const void* data, size_t length);
 // Writes a temporary file beside the target, flushes it to disk and renames it
-// over the target, so a failed write never damages the previous file.
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length);
+// over the target, so a failed write never damages the previous file. A target
+// that is a symbolic link is replaced where the link points, and the link
+// stays. On failure the operating system's error number goes to *error.
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length,
+                           int* error = nullptr);
+
+// Where a path leads: the file a symbolic link (or a chain of them) points to,
+// also when that file does not exist yet; every other path as it is.
+std::string LinkTarget(const std::string& path);
+
+// A new, empty file for writing named `prefix` plus six random characters,
+// made with O_EXCL and O_NOFOLLOW so that nothing planted at that name (a
+// link, say) is ever followed or reused; mode 0600. Its name goes to
+// *temp_path. REQUIRES: the caller renames or removes the file.
+File CreateTemporaryFile(const std::string& prefix, std::string* temp_path);
+
+// Removes the regular files of the directory of `prefix` whose names are the
+// name of `prefix` plus six characters: what CreateTemporaryFile left when a
+// process was killed before its rename. Links and directories stay.
+void RemoveTemporaryFiles(const std::string& prefix);
+
+// Renames a file to a name that must not exist yet; false (EEXIST in *error)
+// when it does, and nothing is replaced.
+bool RenameNoReplace(const std::string& from, const std::string& to, int* error = nullptr);
 
 // Flushes a stream opened for writing and its file to the disk; false when a
 // write failed. For writers that build a file beside the target and rename it.

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ unsigned long long TotalMemoryAndSwap() {
   if (sysinfo(&info) != 0) return 0;
   unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
   return (static_cast<unsigned long long>(info.totalram) + info.totalswap) * unit;
+}
+
+void ReturnFreeMemory() {
+  (void)malloc_trim(0);  // 0 only says nothing could be given back
 }
 
 }  // namespace host

@@ -23,4 +23,8 @@ void RegisterAtExit(AtExitHandler handler);
 // Total physical memory plus total swap in bytes (0 when unknown).
 unsigned long long TotalMemoryAndSwap();
 
+// Gives the memory the allocator holds free back to the system, so that a
+// statement that needed much of it does not leave the process that large.
+void ReturnFreeMemory();
+
 }  // namespace host

@@ -1,11 +1,13 @@
 #include "tables/group_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/error_reporter.h"
+#include "platform/file_map.h"
 #include "platform/files.h"
 #include "tables/file_helpers.h"
 #include "tables/passwd_module.h"
@@ -20,13 +22,19 @@ bool IsDirectoryGroup(const char* group) {
 
 // The directory a new file would be created in, and whether one can be made
 // there at all: the drive exists, the directory exists, the name is not a
-// directory. What the check cannot see (rights, a full disk) fails the
-// replacement later.
-std::optional<std::string> OutputPath(const char* path) {
+// directory (the reason goes to *os_error). What the check cannot see
+// (rights, a full disk) fails the replacement later.
+std::optional<std::string> OutputPath(const char* path, int* os_error) {
   std::optional<std::string> host_path = FILE_Host_Path(path);
-  if (!host_path || host_path->empty() || host::IsDirectory(*host_path)) return std::nullopt;
-  if (!host::IsDirectory(host::DirectoryOf(*host_path))) return std::nullopt;
-  return host_path;
+  int reason = ENOENT;
+  if (host_path && !host_path->empty()) {
+    if (host::IsDirectory(*host_path))
+      reason = EISDIR;
+    else if (host::IsDirectory(host::DirectoryOf(host::LinkTarget(*host_path))))
+      return host_path;
+  }
+  if (os_error) *os_error = reason;
+  return std::nullopt;
 }
 
 template <typename Record, void (*Init)(Record&)>
@@ -56,8 +64,8 @@ std::span<std::byte> Bytes(Record& record) {
 
 }  // namespace
 
-int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
-  std::optional<std::string> host_path = OutputPath(path);
+int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* os_error) {
+  std::optional<std::string> host_path = OutputPath(path, os_error);
   if (!host_path) {
     DB_Error("(dbio) Cannot open file '%s' for output!\n", FILE_Shown_Path(path).c_str());
     return 0;
@@ -70,14 +78,14 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
     PASSWD_Init(passwd);
     const bool written = TABLE_File_Save(handle, out, TELNR_Descriptor(), Bytes(telnr),
                                          SelectAny<TELNRREC, TELNR_Select_All>,
-                                         FetchAny<TELNRREC, TELNR_Fetch_All>) &&
+                                         FetchAny<TELNRREC, TELNR_Fetch_All>, &TELNR_Bulk_Read()) &&
                          TABLE_File_Save(handle, out, PASSWD_Descriptor(), Bytes(passwd),
                                          SelectAny<PASSWDREC, PASSWD_Select_All>,
                                          FetchAny<PASSWDREC, PASSWD_Fetch_All>);
     // A section that failed leaves the old file untouched.
     if (!written) return 0;
   }
-  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size())) {
+  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size(), os_error)) {
     DB_Error("(TABLE_File_Save) Error writing file!\n");
     return 0;
   }
@@ -85,12 +93,16 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group) {
 }
 
 int Group_File_Load(DBHANDLE& handle, const char* path, const char* group) {
-  std::vector<uint8_t> data;
-  if (!FILE_Read_Whole(path, data)) {
+  // Mapped, not copied: the records go straight from the file's pages into
+  // the requests that insert them.
+  std::optional<std::string> host_path = FILE_Host_Path(path);
+  std::optional<host::FileMap> file;
+  if (host_path) file = host::FileMap::Open(*host_path);
+  if (!file) {
     DB_Error("(dbio) Cannot open file '%s' for input!\n", FILE_Shown_Path(path).c_str());
     return 0;
   }
-  return Group_File_Load_Data(handle, data, group);
+  return Group_File_Load_Data(handle, file->bytes(), group);
 }
 
 int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const char* group) {
@@ -98,9 +110,9 @@ int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const 
   TABLE_InFile in{data, 0};
   TELNR_Delete_All(handle);
   const int telnr = TABLE_File_Load(handle, in, TELNR_Descriptor(), InitAny<TELNRREC, TELNR_Init>,
-                                    InsertAny<TELNRREC, TELNR_Load_Insert>);
+                                    InsertAny<TELNRREC, TELNR_Load_Insert>, &TELNR_Bulk_Insert());
   PASSWD_Delete_All(handle);
   if (!telnr) return 0;
   return TABLE_File_Load(handle, in, PASSWD_Descriptor(), InitAny<PASSWDREC, PASSWD_Init>,
-                         InsertAny<PASSWDREC, PASSWD_Load_Insert>);
+                         InsertAny<PASSWDREC, PASSWD_Load_Insert>, &PASSWD_Bulk_Insert());
 }

@@ -12,8 +12,10 @@ inline constexpr const char* kDirectoryGroup = "TELNRDAT";
 
 // Writes every section of the group into a new file that then replaces the
 // old one at once, so a save that fails at any point leaves the old file as
-// it was. Another group name gives an empty file. 1 on success.
-int Group_File_Save(DBHANDLE& handle, const char* path, const char* group);
+// it was. Another group name gives an empty file. 1 on success. When the
+// operating system refused a step, its error number goes to *os_error (left
+// alone for a failure of the tables).
+int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* os_error = nullptr);
 
 // Empties the group's tables and loads them from the file (the whole file is
 // read first). When the TELNR section fails, TELNR holds the records inserted

@@ -28,13 +28,17 @@ std::string IdCondition(const PASSWDREC& record) {
   return TABLE_Text({"PASSWD_ID = ", TABLE_Quoted(FieldText(record.PASSWD_Id), kPasswdIdSize)});
 }
 
-void RowRequest(uint8_t command, const void* any) {
+void RowValues(const void* any) {
   const PASSWDREC& record = *static_cast<const PASSWDREC*>(any);
-  TABLE_StartRequest(command, "PASSWD");
   TABLE_AddText(FieldText(record.PASSWD_Id));
   TABLE_AddText(FieldText(record.Password));
   DBquery_addtokdata(DBTK_SMALLINT, &record.Subnummer, sizeof record.Subnummer);
   DBquery_addtokdata(DBTK_TIMESTAMP, &record.At, sizeof record.At);
+}
+
+void RowRequest(uint8_t command, const void* any) {
+  TABLE_StartRequest(command, "PASSWD");
+  RowValues(any);
 }
 
 // Runs a changing statement inside the frame; count: the rows it changed.
@@ -79,6 +83,11 @@ int PASSWD_Get_Subnummer(PASSWDREC& record, DBHANDLE& handle) {
 int PASSWD_Insert(PASSWDREC& record, DBHANDLE& handle) {
   return TABLE_Insert(handle, record.PASSWD_Id, RowRequest, &record,
                       "PASSWD_Insert: Insert not possible (100 tries)\n");
+}
+
+const TABLE_BulkInsert& PASSWD_Bulk_Insert() {
+  static const TABLE_BulkInsert bulk{"PASSWD", RowValues};
+  return bulk;
 }
 
 int PASSWD_Load_Insert(const PASSWDREC& record, DBHANDLE& handle) {

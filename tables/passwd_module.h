@@ -10,6 +10,7 @@
 #include "client/db_handle.h"
 #include "client/db_result.h"
 #include "tables/passwd_record.h"
+#include "tables/table_requests.h"
 
 // iDB codes of PASSWD_Do.
 inline constexpr int kPasswdDoNothing = 0;
@@ -27,6 +28,8 @@ int PASSWD_Get_Subnummer(PASSWDREC& record, DBHANDLE& handle);
 
 int PASSWD_Insert(PASSWDREC& record, DBHANDLE& handle);
 int PASSWD_Load_Insert(const PASSWDREC& record, DBHANDLE& handle);
+// Many records in one request, each inserted as PASSWD_Load_Insert does.
+const TABLE_BulkInsert& PASSWD_Bulk_Insert();
 int PASSWD_Update(const PASSWDREC& record, DBHANDLE& handle);
 int PASSWD_Delete(const PASSWDREC& record, DBHANDLE& handle);
 int PASSWD_Delete_All(DBHANDLE& handle);

@@ -12,6 +12,7 @@
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
 #include "engine/engine.h"
+#include "sqlfront/transport/connection.h"
 #include "sqlfront/transport/fault_exit.h"
 #include "tables/descriptor_text.h"
 #include "wire/values.h"
@@ -174,6 +175,19 @@ void ConvertAttribute(const AttributeStep& step, const uint8_t* file_record, uin
            program.name.c_str(), program.type, file.type);
 }
 
+// Records per request of a bulk insert: large enough that the round trips
+// cost nothing, small enough that the request buffer stays small.
+constexpr int kBulkRecords = 2048;
+
+// True when every attribute is copied as it is, so converting a record
+// gives no warning and the records can go many to a request.
+bool SilentSteps(const std::vector<AttributeStep>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const AttributeStep& step) {
+    return step.file && step.file->type == step.program->type &&
+           step.file->size == step.program->size && !BadStructSize(step.program->size);
+  });
+}
+
 const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attributes,
                                      std::string_view name) {
   for (const TABLE_Attribute& attribute : attributes) {
@@ -182,10 +196,29 @@ const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attribu
   return nullptr;
 }
 
+// The records of a bulk read appended to the section, when the engine can
+// give them so: the record's own size is sane (no warning is due), every
+// attribute of the descriptor is a text field inside the record, and the
+// engine takes the layout. The number of records, or -1 (nothing appended).
+int64_t BulkRecords(DBHANDLE& handle, const TABLE_BulkRead& bulk,
+                    const std::vector<TABLE_Attribute>& attributes, std::span<const uint8_t> record,
+                    TABLE_OutFile& section) {
+  const DBconn* conn = handle.connection ? handle.connection->conn.get() : nullptr;
+  if (!conn || BadStructSize(LoadInt32(record.data()))) return -1;
+  std::vector<tamrin::RecordField> fields;
+  for (const TABLE_Attribute& a : attributes) {
+    if (a.type != DATA_STRING || !InsideRecord(a.position, a.size, static_cast<int>(record.size())))
+      return -1;
+    fields.push_back({a.position, a.size});
+  }
+  return tamrin::ENGINE_ReadRecords(conn->conn_id, bulk.table, {record, fields}, section);
+}
+
 }  // namespace
 
 int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
-                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch) {
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
+                    const TABLE_BulkRead* bulk) {
   int head[2];
   if (!TABLE_ReadNumbers(descriptor, head) || head[1] <= 0 ||
       static_cast<size_t>(head[1]) > record.size()) {
@@ -204,41 +237,51 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
     return 0;
   }
 
-  TABLE_OutFile section;
+  // The section is built at the end of the file; a section that fails is
+  // taken off again, so the file holds only whole sections.
+  TABLE_OutFile& section = out;
+  const size_t section_start = out.size();
+  auto drop_section = [&] { out.resize(section_start); };
   const std::string header = std::string("00000,") + descriptor;
-  section.assign(header.begin(), header.end());
+  section.insert(section.end(), header.begin(), header.end());
   section.push_back(0);
 
-  if (!select(record.data(), handle)) {
-    DB_Error("(TABLE_File_Save) Error in DB-Select!\n");
-    End(handle);
-    return 0;
-  }
   long long count = 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  while (fetch(record.data())) {
-    const int32_t record_size = LoadInt32(bytes);
-    if (BadStructSize(record_size)) {
-      DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
+  const int64_t read = bulk ? BulkRecords(handle, *bulk, attributes, {bytes, size}, section) : -1;
+  if (read >= 0) {
+    count = read;
+  } else {
+    if (!select(record.data(), handle)) {
+      DB_Error("(TABLE_File_Save) Error in DB-Select!\n");
+      drop_section();
+      End(handle);
+      return 0;
     }
-    // Past the limit the rows are still fetched, so the cursor is used up.
-    if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+    while (fetch(record.data())) {
+      const int32_t record_size = LoadInt32(bytes);
+      if (BadStructSize(record_size)) {
+        DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
+      }
+      // Past the limit the rows are still fetched, so the cursor is used up.
+      if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+    }
   }
   if (count > kTableFileMaxRecords) {
     DB_Error("(TABLE_File_Save) Too many records (max = %d)!\n", kTableFileMaxRecords);
+    drop_section();
     End(handle);
     return 0;
   }
   char digits[6];
   std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(count));
-  std::memcpy(section.data(), digits, 5);
-  out.insert(out.end(), section.begin(), section.end());
+  std::memcpy(section.data() + section_start, digits, 5);
   End(handle);
   return 1;
 }
 
 int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
-                    TABLE_InsertFunc insert) {
+                    TABLE_InsertFunc insert, const TABLE_BulkInsert* bulk) {
   int program_head[2];
   std::vector<TABLE_Attribute> program_attributes;
   std::vector<TABLE_Attribute> file_attributes;
@@ -303,6 +346,24 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
   std::vector<uint8_t> record(static_cast<size_t>(std::max(program_size, 0)));
   init(record.data());
   Begin(handle);
+  if (insert && bulk && SilentSteps(steps)) {
+    for (int first = 0; first < count; first += kBulkRecords) {
+      TABLE_StartLoadMany(*bulk, count - first);
+      for (int i = first; i < std::min(count, first + kBulkRecords); ++i) {
+        const uint8_t* file_record =
+            records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
+        for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
+        bulk->values(record.data());
+      }
+      if (!TABLE_SendLoadMany(handle)) {
+        DB_Error("(TABLE_File_Load) Error in table-insert!\n");
+        End(handle);
+        return 0;
+      }
+    }
+    End(handle);
+    return 1;
+  }
   for (int i = 0; i < count; ++i) {
     const uint8_t* file_record = records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
     for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/db_handle.h"
+#include "tables/table_requests.h"
 
 // A section holds at most this many records: the count has five digits.
 inline constexpr int kTableFileMaxRecords = 99999;
@@ -40,15 +41,25 @@ using TABLE_FetchFunc = int (*)(void* record);
 // init operation has prepared). Inside a transaction frame; a frame that
 // cannot be opened or closed ends the process. 1 when the section was
 // written; a section of more than kTableFileMaxRecords rows is refused.
+//
+// With a bulk read (for the select operation's table), the records are
+// read from the engine straight into the section where it can give them
+// so; otherwise, and where it cannot, through the select and fetch
+// operations. The section is the same either way.
 int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
-                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch);
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
+                    const TABLE_BulkRead* bulk = nullptr);
 
 // Reads the next section of the program's table (passing over sections of
 // other tables) and inserts each record, built by name from the file's
 // attributes, with the insert operation (none: only read). All inserts run
 // in one transaction. 1 when the section was read and inserted.
+//
+// With a bulk insert (for the insert operation's table), a section whose
+// records map onto the program's record without a warning is inserted many
+// records to a request instead, with the same rows, order and outcome.
 int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
-                    TABLE_InsertFunc insert);
+                    TABLE_InsertFunc insert, const TABLE_BulkInsert* bulk = nullptr);
 
 // Passes over the next section of the program's table (and the sections of
 // other tables before it). 1 when it was passed over.

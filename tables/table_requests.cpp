@@ -66,6 +66,16 @@ int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* r
   });
 }
 
+void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come) {
+  TABLE_StartRequest(CMD_INSERTLOADMANY, bulk.table);
+  DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
+}
+
+int TABLE_SendLoadMany(DBHANDLE& handle) {
+  DBCONNSLOT& slot = *handle.connection;
+  return TABLE_InTransaction(slot, [&] { return SendRequest(slot); });
+}
+
 int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
                  const std::string& condition) {
   DBCONNSLOT& slot = *handle.connection;

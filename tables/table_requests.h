@@ -40,6 +40,29 @@ int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const v
                  const char* failure_message);
 // The row as it is, its own identifier included (bulk load).
 int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record);
+
+// Many rows in one request, each inserted as TABLE_LoadInsert inserts it:
+// the table's name and the module's writer of one record's values (in
+// column order, as its row request writes them).
+struct TABLE_BulkInsert {
+  const char* table;
+  void (*values)(const void* record);
+};
+// The rows of the module's table read straight into records (a save): the
+// table's name as the engine knows it. Its columns fill the attributes of
+// the module's descriptor in order, each a text field, as the module's fill
+// of a record from "SELECT * FROM" the table does.
+struct TABLE_BulkRead {
+  const char* table;
+};
+
+// Starts the request; rows_to_come: the rows of this request and of those
+// that follow in the same load (the engine makes room for them).
+void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come);
+// Sends the request started and filled with the values of its rows, inside
+// the transaction frame, reporting a failure as TABLE_LoadInsert does. The
+// rows before a refused one stay inserted.
+int TABLE_SendLoadMany(DBHANDLE& handle);
 // Every column of the rows that meet the condition (the record's identifier).
 int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
                  const std::string& condition);

@@ -28,9 +28,8 @@ std::string IdCondition(const TELNRREC& record) {
   return TABLE_Text({"TELNR_ID = ", TABLE_Quoted(FieldText(record.TELNR_Id), kTelnrIdSize)});
 }
 
-void RowRequest(uint8_t command, const void* any) {
+void RowValues(const void* any) {
   const TELNRREC& record = *static_cast<const TELNRREC*>(any);
-  TABLE_StartRequest(command, "TELNR");
   TABLE_AddText(FieldText(record.TELNR_Id));
   TABLE_AddText(FieldText(record.Name));
   TABLE_AddText(FieldText(record.Private));
@@ -38,6 +37,11 @@ void RowRequest(uint8_t command, const void* any) {
   TABLE_AddText(FieldText(record.Handy));
   TABLE_AddText(FieldText(record.Email));
   TABLE_AddText(FieldText(record.Comment));
+}
+
+void RowRequest(uint8_t command, const void* any) {
+  TABLE_StartRequest(command, "TELNR");
+  RowValues(any);
 }
 
 }  // namespace
@@ -71,6 +75,17 @@ int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle) {
 int TELNR_Insert(TELNRREC& record, DBHANDLE& handle) {
   return TABLE_Insert(handle, record.TELNR_Id, RowRequest, &record,
                       "TELNR_Insert: Insert not possible (100 tries)\n");
+}
+
+const TABLE_BulkInsert& TELNR_Bulk_Insert() {
+  static const TABLE_BulkInsert bulk{"TELNR", RowValues};
+  return bulk;
+}
+
+const TABLE_BulkRead& TELNR_Bulk_Read() {
+  // TELNR_Fill fills the descriptor's text fields from the columns in order.
+  static const TABLE_BulkRead bulk{"TELNR"};
+  return bulk;
 }
 
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle) {

@@ -10,6 +10,7 @@
 
 #include "client/db_handle.h"
 #include "client/db_result.h"
+#include "tables/table_requests.h"
 #include "tables/telnr_record.h"
 
 // iDB codes of TELNR_Do.
@@ -32,6 +33,11 @@ int TELNR_Get_Name(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Insert(TELNRREC& record, DBHANDLE& handle);
 // Inserts the record as it is, its own identifier included (bulk load).
 int TELNR_Load_Insert(const TELNRREC& record, DBHANDLE& handle);
+// Many records in one request, each inserted as TELNR_Load_Insert does.
+const TABLE_BulkInsert& TELNR_Bulk_Insert();
+// Every row read straight into records, as TELNR_Select_All and
+// TELNR_Fetch_All give them (a save).
+const TABLE_BulkRead& TELNR_Bulk_Read();
 // Replaces every column of the row with the record's identifier.
 int TELNR_Update(const TELNRREC& record, DBHANDLE& handle);
 int TELNR_Delete(const TELNRREC& record, DBHANDLE& handle);

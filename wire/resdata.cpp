@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "common/error_reporter.h"
 #include "common/memory.h"
@@ -76,6 +77,26 @@ const char* StoreText(RESDATA& r, const char* text) {
   return reinterpret_cast<const char*>(Store(r, text, static_cast<int32_t>(len + 1)));
 }
 
+// Lays the cells (and texts) out for the current column count; only a
+// header added after rows were started changes it.
+void Restride(RESDATA& r) {
+  const int32_t columns = r.column_count;
+  if (columns == r.stride) return;
+  auto relaid = [&](auto& flat, auto empty) {
+    std::remove_reference_t<decltype(flat)> wider;
+    const size_t rows = r.stride > 0 ? flat.size() / static_cast<size_t>(r.stride) : 0;
+    wider.assign(rows * static_cast<size_t>(columns), empty);
+    for (size_t row = 0; row < rows; ++row)
+      for (int32_t c = 0; c < std::min(r.stride, columns); ++c)
+        wider[row * static_cast<size_t>(columns) + static_cast<size_t>(c)] =
+            flat[row * static_cast<size_t>(r.stride) + static_cast<size_t>(c)];
+    flat = std::move(wider);
+  };
+  relaid(r.cells, RESDATA_Cell{});
+  relaid(r.texts, static_cast<const char*>(nullptr));
+  r.stride = columns;
+}
+
 void StartRowIfNeeded(RESDATA& r, const char* who) {
   if (r.column_count <= 0) {
     // Only a programming error fills a value before any column exists.
@@ -86,20 +107,26 @@ void StartRowIfNeeded(RESDATA& r, const char* who) {
   if (r.row_count == r.row_capacity) {
     r.row_capacity += RESDATA::kRowStep;
     r.row_order.resize(static_cast<size_t>(r.row_capacity), 0);
-    r.rows.reserve(static_cast<size_t>(r.row_capacity));
     r.memory_total += kRowGrowthTotal;
   }
-  r.rows.resize(static_cast<size_t>(r.row_count));
-  r.rows.emplace_back(static_cast<size_t>(r.column_count));
+  if (r.stride != r.column_count) Restride(r);
+  // A row started before and left unfinished (a Clear between) is dropped.
+  r.started_rows = r.row_count + 1;
+  const size_t cells = static_cast<size_t>(r.started_rows) * static_cast<size_t>(r.stride);
+  if (r.cells.size() >= cells) {
+    r.cells.resize(cells);
+    std::fill_n(r.cells.end() - r.stride, r.stride, RESDATA_Cell{});
+  } else {
+    r.cells.resize(cells);  // the new cells are empty
+  }
   r.memory_total += kCellPointerSize * r.column_count;
 }
 
-// The cell of a started row; a row with fewer cells gets all of them first.
+// The cell of a started row.
 RESDATA_Cell& ExistingCell(RESDATA& r, int32_t row, int32_t column) {
-  std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
-  if (static_cast<int32_t>(cells.size()) <= column)
-    cells.resize(static_cast<size_t>(r.column_count));
-  return cells[static_cast<size_t>(column)];
+  if (r.stride != r.column_count) Restride(r);
+  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
+                 static_cast<size_t>(column)];
 }
 
 // The cell at the fill position of the row being filled.
@@ -131,6 +158,10 @@ RESDATA_Cell TextCell(RESDATA& r, const char* text) {
 
 // Back to no rows, no columns and an empty store (the blocks stay as they are).
 void ResetContents(RESDATA& r) {
+  r.cells.clear();
+  r.texts.clear();
+  r.stride = 0;
+  r.started_rows = 0;
   r.binary = 0;
   r.fill_position = 0;
   r.row_count = 0;
@@ -209,7 +240,6 @@ void RESDATA_Init(RESDATA& r) {
   r.types.reserve(RESDATA::kFirstColumns);
   r.sizes.reserve(RESDATA::kFirstColumns);
   r.row_capacity = RESDATA::kFirstRows;
-  r.rows.reserve(RESDATA::kFirstRows);
   r.row_order.assign(RESDATA::kFirstRows, 0);
   r.memory_total = kInitTotal;
 }
@@ -272,22 +302,18 @@ void RESDATA_Fill_Null(RESDATA& r) {
 }
 
 void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text) {
-  int32_t started = static_cast<int32_t>(r.rows.size());
-  if (row < 0 || row >= started || column < 0 || column >= r.column_count) {
+  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.column_count) {
     DB_Error("(RESDATA_SetText) Invalid Row/Column\n");
     DB_FatalExit(1);
   }
-  if (!r.has_texts) {
-    r.texts.assign(static_cast<size_t>(started),
-                   std::vector<const char*>(static_cast<size_t>(r.column_count), nullptr));
-    r.has_texts = true;
-  }
+  Restride(r);
   // Rows started after the first text get their slots when a text arrives.
-  if (static_cast<int32_t>(r.texts.size()) <= row) r.texts.resize(static_cast<size_t>(row) + 1);
-  std::vector<const char*>& slots = r.texts[static_cast<size_t>(row)];
-  if (static_cast<int32_t>(slots.size()) <= column)
-    slots.resize(static_cast<size_t>(r.column_count), nullptr);
-  slots[static_cast<size_t>(column)] = StoreText(r, text);
+  const size_t at =
+      static_cast<size_t>(row) * static_cast<size_t>(r.stride) + static_cast<size_t>(column);
+  if (r.texts.size() <= at)
+    r.texts.resize((static_cast<size_t>(row) + 1) * static_cast<size_t>(r.stride), nullptr);
+  r.has_texts = true;
+  r.texts[at] = StoreText(r, text);
 }
 
 void RESDATA_DelRow(RESDATA& r, int32_t row) {
@@ -295,9 +321,38 @@ void RESDATA_DelRow(RESDATA& r, int32_t row) {
     DB_Error("(RESDATA) Invalid row-parameter in RESDATA_DelRow\n");
     return;
   }
-  r.rows.erase(r.rows.begin() + row);
+  Restride(r);
+  auto first = r.cells.begin() + static_cast<ptrdiff_t>(row) * r.stride;
+  r.cells.erase(first, first + r.stride);
+  --r.started_rows;
   r.memory_total -= kCellPointerSize * r.column_count;
   --r.row_count;
+}
+
+void RESDATA_KeepRows(RESDATA& r, std::span<const uint8_t> keep) {
+  Restride(r);
+  const size_t stride = static_cast<size_t>(r.stride);
+  size_t out = 0;
+  int32_t removed = 0;
+  for (size_t row = 0; row < static_cast<size_t>(r.row_count); ++row) {
+    if (!keep[row]) {
+      ++removed;
+      continue;
+    }
+    if (out != row)
+      std::copy_n(r.cells.begin() + static_cast<ptrdiff_t>(row * stride), stride,
+                  r.cells.begin() + static_cast<ptrdiff_t>(out * stride));
+    ++out;
+  }
+  // The row being filled, if any, moves up with the rest.
+  const size_t started = static_cast<size_t>(r.started_rows);
+  for (size_t row = static_cast<size_t>(r.row_count); row < started; ++row, ++out)
+    std::copy_n(r.cells.begin() + static_cast<ptrdiff_t>(row * stride), stride,
+                r.cells.begin() + static_cast<ptrdiff_t>(out * stride));
+  r.cells.resize(out * stride);
+  r.started_rows = static_cast<int32_t>(out);
+  r.row_count -= removed;
+  r.memory_total -= static_cast<int64_t>(kCellPointerSize) * r.column_count * removed;
 }
 
 void RESDATA_Clear(RESDATA& r) {
@@ -306,8 +361,6 @@ void RESDATA_Clear(RESDATA& r) {
     return;
   }
   r.shell = 0;
-  r.rows.clear();
-  r.texts.clear();
   r.names.clear();
   r.types.clear();
   r.sizes.clear();
@@ -320,7 +373,7 @@ void RESDATA_Clear(RESDATA& r) {
 
 void RESDATA_Free(RESDATA& r) {
   if (r.shell == 1) return;
-  Release(r.rows);
+  Release(r.cells);
   Release(r.row_order);
   Release(r.texts);
   Release(r.names);
@@ -370,10 +423,9 @@ bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n) {
 }
 
 RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
-  if (row < 0 || row >= static_cast<int32_t>(r.rows.size()) || column < 0) return {};
-  const std::vector<RESDATA_Cell>& cells = r.rows[static_cast<size_t>(row)];
-  if (column >= static_cast<int32_t>(cells.size())) return {};
-  return cells[static_cast<size_t>(column)];
+  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.stride) return {};
+  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
+                 static_cast<size_t>(column)];
 }
 
 const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column) {
@@ -381,9 +433,8 @@ const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column) {
 }
 
 const char* RESDATA_Text(const RESDATA& r, int32_t row, int32_t column) {
-  if (!r.has_texts || row < 0 || row >= static_cast<int32_t>(r.texts.size()) || column < 0)
-    return nullptr;
-  const std::vector<const char*>& slots = r.texts[static_cast<size_t>(row)];
-  if (column >= static_cast<int32_t>(slots.size())) return nullptr;
-  return slots[static_cast<size_t>(column)];
+  if (!r.has_texts || row < 0 || column < 0 || column >= r.stride) return nullptr;
+  const size_t at =
+      static_cast<size_t>(row) * static_cast<size_t>(r.stride) + static_cast<size_t>(column);
+  return at < r.texts.size() ? r.texts[at] : nullptr;
 }

@@ -48,11 +48,15 @@ struct RESDATA {
   std::vector<Token> types;
   std::vector<int32_t> sizes;
 
-  // The complete rows, followed by the row being filled when fill_position > 0.
-  std::vector<std::vector<RESDATA_Cell>> rows;
-  // Display texts of cells, made on first use (has_texts); a row without an
-  // entry, or a null entry, has no text stored.
-  std::vector<std::vector<const char*>> texts;
+  // The cells of the started rows in one buffer, row after row, `stride`
+  // cells per row: the complete rows, then the row being filled when
+  // fill_position > 0. One buffer per result set instead of one per row.
+  std::vector<RESDATA_Cell> cells;
+  int32_t stride = 0;        // the column count the cells are laid out for
+  int32_t started_rows = 0;  // rows in cells
+  // Display texts of cells, made on first use (has_texts), laid out as the
+  // cells; a row beyond its end, or a null entry, has no text stored.
+  std::vector<const char*> texts;
   bool has_texts = false;
 
   int32_t row_count = 0;     // complete rows
@@ -102,6 +106,9 @@ bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n);
 // The cell's value; an empty cell (no bytes) when the cell is reserved or
 // does not exist.
 RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column);
+// Removes the complete rows whose keep entry is 0, as one RESDATA_DelRow
+// per row would (keep holds one entry per complete row).
+void RESDATA_KeepRows(RESDATA& r, std::span<const uint8_t> keep);
 // The value's bytes (text with NUL, or binary form); null as above.
 const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column);
 // The stored display text; null when none was stored.

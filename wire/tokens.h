@@ -131,6 +131,8 @@ inline constexpr uint8_t CMD_MAX = 'T';
 inline constexpr uint8_t CMD_SETTABLESECURE = 'U';
 inline constexpr uint8_t CMD_STOPDATABASE = 'V';
 inline constexpr uint8_t CMD_SETDATABASE = 'X';
+// Many rows of INSERT LOAD in one request (the bulk load of a table).
+inline constexpr uint8_t CMD_INSERTLOADMANY = 'l';
 
 // Status bytes: the first byte of a response.
 inline constexpr uint8_t RESP_STATUS_ERROR = '0';

@@ -14,6 +14,7 @@
 #include "engine/store/row_store.h"
 #include "engine/store/table_files.h"
 #include "engine/store/transactions.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "wire/response_writer.h"
 #include "wire/tokens.h"
@@ -57,6 +58,18 @@ void InstallSignalHandlers() {
   host::InstallSignalHandler(SIGTERM, OnOtherFault);
   host::InstallSignalHandler(SIGILL, OnOtherFault);
   host::InstallSignalHandler(SIGABRT, OnOtherFault);
+}
+
+// A save that was killed before its renames leaves temporary files with row
+// data beside the definition and table files; no later save finishes them.
+void RemoveInterruptedSaves() {
+  for (const auto& db : Engine().databases) {
+    host::RemoveTemporaryFiles(DB_DefinitionPath(db->name) + ".tmp");
+    db->tables.ForEach([&](int32_t, const std::string& table, const TABLEREC&) {
+      host::RemoveTemporaryFiles(TABLE_DataPath(db->name, table) + ".tmp");
+      host::RemoveTemporaryFiles(TABLE_IndexPath(db->name, table) + ".tmp");
+    });
+  }
 }
 
 void AtExit() {
@@ -205,6 +218,7 @@ int EngineStart(const char* engine_name, const char* db_name, StartOptions optio
     DB_Error("(TAMRIN1) Invalid database-definition data\n");
     host::ImmediateExit(1);
   }
+  if (!e.engine_name.empty()) RemoveInterruptedSaves();
 
   if (options.install_handlers) InstallSignalHandlers();
 

@@ -17,10 +17,10 @@ namespace tamrin {
 ValNode* Reduce_ResultIdxs(const NODESTACK& expression) {
   auto i = static_cast<int64_t>(expression.size()) - 1;
   while (i >= 0) {
-    const ValNode* node = expression[static_cast<size_t>(i)];
+    const ValNode* node = expression[static_cast<size_t>(i)].get();
     if (node->kind != NodeKind::Operator || node->op != DBTK_AND) return nullptr;
     if (i == 0) return nullptr;
-    ValNode* before = expression[static_cast<size_t>(i - 1)];
+    ValNode* before = expression[static_cast<size_t>(i - 1)].get();
     if (before->kind == NodeKind::RowSet) return before;
     if (before->kind != NodeKind::Operator || before->op < DBTK_LT || before->op > DBTK_NE) {
       DB_Error("(Reduce_ResultIdxs) Illegal function\n");
@@ -243,7 +243,7 @@ class Evaluator {
   bool InRowSet(ValNode& node) {
     int32_t from_count = static_cast<int32_t>(context_.tables->size());
     for (int32_t p = 0; p < from_count; ++p) {
-      if (!node.flags.test(static_cast<size_t>(p))) continue;
+      if (!node.Flagged(p)) continue;
       const RowList& list = context_.ListInUse(p);
       int32_t row = list.empty() ? kAllRows : list[(*context_.positions)[static_cast<size_t>(p)]];
       if (!node.Membership(p).Contains(row)) return false;
@@ -358,7 +358,7 @@ int Eval_ValExpr(const NODESTACK& expression, bool& error, const EvalContext& co
   s.count = 0;
   s.scratch_used = 0;
   Evaluator evaluator(context, error);
-  for (ValNode* node : expression) {
+  for (const NodeHandle& node : expression) {
     bool empty_list = false;
     if (!evaluator.Node(*node, empty_list)) return 0;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace tamrin {
 
 int32_t NAMELIST::Find(const char* name) const {
@@ -17,95 +19,61 @@ const char* NAMELIST::Get(int32_t position) const {
   return name.empty() ? nullptr : name.c_str();
 }
 
+bool ValNode::SameFlags(const ValNode& other) const {
+  if (!set || !other.set) return FlagCount() == 0 && other.FlagCount() == 0;
+  return set->flags == other.set->flags;
+}
+
+void ValNode::Flag(int32_t position) {
+  if (!set) set = std::make_unique<RowSetParts>();
+  if (set->flags.test(static_cast<size_t>(position))) return;
+  set->flags.set(static_cast<size_t>(position));
+  List(position).Clear();
+}
+
+RowList& ValNode::List(int32_t position) {
+  if (!set) set = std::make_unique<RowSetParts>();
+  auto p = static_cast<size_t>(position);
+  if (set->lists.size() <= p) set->lists.resize(p + 1);
+  return set->lists[p];
+}
+
+const RowList& ValNode::List(int32_t position) const {
+  static const RowList kNone;
+  auto p = static_cast<size_t>(position);
+  return set && p < set->lists.size() ? set->lists[p] : kNone;
+}
+
 const RowMembership& ValNode::Membership(int32_t position) {
-  auto& slot = membership[static_cast<size_t>(position)];
+  if (!set) set = std::make_unique<RowSetParts>();
+  auto p = static_cast<size_t>(position);
+  if (set->membership.size() <= p) set->membership.resize(p + 1);
+  auto& slot = set->membership[p];
   if (!slot) slot = std::make_unique<RowMembership>(List(position));
   return *slot;
 }
 
-namespace {
-
-// A subselect result that grew beyond this many accounted bytes is not
-// kept for reuse when its node goes back to the pool.
-constexpr int32_t kKeptResultMemory = 524288;
-constexpr size_t kKeptListEntries = 65536;
-
-class NodePool {
- public:
-  ValNode* Get() {
-    ValNode* node;
-    if (!free_.empty()) {
-      node = free_.back();
-      free_.pop_back();
-    } else {
-      if (next_unused_ == all_.size()) Grow();
-      node = all_[next_unused_++].get();
-    }
-    Reset(*node);
-    return node;
-  }
-
-  void Free(ValNode* node) {
-    if (!node) return;
-    if (node->result.memory_total > kKeptResultMemory) {
-      RESDATA_Free(node->result);
-      RESDATA_InitEmpty(node->result);
-    }
-    free_.push_back(node);
-  }
-
- private:
-  void Grow() {
-    // 20 nodes on first use, then 70 more each time.
-    size_t more = all_.empty() ? 20 : 70;
-    for (size_t i = 0; i < more; ++i) {
-      auto node = std::make_unique<ValNode>();
-      node->text.reserve(100);
-      RESDATA_InitEmpty(node->result);
-      all_.push_back(std::move(node));
-    }
-  }
-
-  static void Reset(ValNode& node) {
-    for (size_t p = 0; p < node.flags.size(); ++p) {
-      if (node.flags.test(p)) {
-        RowList& list = node.lists[p];
-        // A very long list is not kept for the node's next use.
-        if (list.items.capacity() > kKeptListEntries) std::vector<int32_t>().swap(list.items);
-        list.Clear();
-      }
-      node.membership[p].reset();
-    }
-    node.flags.reset();
-    node.kind = NodeKind::Operator;
-    node.op = 0;
-    node.attribute = nullptr;
-    node.from_position = -1;
-    node.subselect = false;
-    node.text.clear();
-    node.integer = 0;
-    node.real = 0;
-    node.upper = nullptr;
-  }
-
-  std::vector<std::unique_ptr<ValNode>> all_;
-  size_t next_unused_ = 0;
-  std::vector<ValNode*> free_;
-};
-
-NodePool& Pool() {
-  static NodePool pool;
-  return pool;
+RESDATA& ValNode::Result() {
+  if (!set) set = std::make_unique<RowSetParts>();
+  if (!set->result) set->result = std::make_unique<RESDATA>();
+  return *set->result;
 }
 
-}  // namespace
-
-ValNode* ValNode_Get() {
-  return Pool().Get();
+const RESDATA& ValNode::Result() const {
+  static const RESDATA kNone;
+  return set && set->result ? *set->result : kNone;
 }
 
-void ValNode_Free(ValNode* node) {
-  Pool().Free(node);
+NodeHandle ValNode_Get() {
+  return std::make_unique<ValNode>();
+}
+
+Expression::~Expression() {
+  // Below this the allocator keeps what it has for the next statements.
+  constexpr size_t kLargeExpression = 10000;
+  bool large = nodes.capacity() >= kLargeExpression;
+  NODESTACK().swap(nodes);
+  if (large) host::ReturnFreeMemory();
 }
 
 QueryState& Query() {

@@ -65,60 +65,76 @@ enum class NodeKind : uint8_t {
   Operator,
 };
 
+// What only a row-set node carries: per FROM position a flag and a row
+// list (a flagged position restricts that FROM entry to the rows of its
+// list, an unflagged one does not restrict it), lookups into those lists,
+// and for a subselect the result store that receives its rows.
+struct RowSetParts {
+  std::bitset<kMaxFromEntries> flags;
+  // Indexed by FROM position, as far as the highest position flagged.
+  std::vector<RowList> lists;
+  // Membership lookups of the flagged lists, built on first use by the
+  // per-row evaluation; lists never change once the expression is compiled.
+  std::vector<std::unique_ptr<RowMembership>> membership;
+  bool subselect = false;  // `result` carries a subselect's rows
+  std::unique_ptr<RESDATA> result;
+};
+
+// One node of a compiled expression. Only row-set nodes carry row lists
+// and result stores (in `set`), so the many constants of a long IN list
+// stay small.
 struct ValNode {
   NodeKind kind = NodeKind::Operator;
   Token op = 0;                          // the operator's request token
   const ATTRIBREC* attribute = nullptr;  // attribute and upper-attribute nodes
   int32_t from_position = -1;
-  // Row set: a flagged position restricts that FROM entry to the rows of
-  // its list; an unflagged one does not restrict it.
-  std::bitset<kMaxFromEntries> flags;
-  std::array<RowList, kMaxFromEntries> lists;
-  bool subselect = false;  // a row set carrying a subselect's rows in `result`
   std::string text;
   int32_t integer = 0;
   double real = 0;
-  RESDATA result;
   UpperRef* upper = nullptr;
-  // Membership lookups of the flagged lists, built on first use by the
-  // per-row evaluation; lists never change once the expression is compiled.
-  std::array<std::unique_ptr<RowMembership>, kMaxFromEntries> membership;
+  std::unique_ptr<RowSetParts> set;  // row-set nodes only
 
   bool IsAttribute() const {
     return kind == NodeKind::Attribute || kind == NodeKind::UpperAttribute;
   }
-  int32_t FlagCount() const { return static_cast<int32_t>(flags.count()); }
-  void Flag(int32_t position) {
-    if (!flags.test(static_cast<size_t>(position))) {
-      flags.set(static_cast<size_t>(position));
-      lists[static_cast<size_t>(position)].Clear();
-    }
+  // A row set that carries a subselect's rows in Result().
+  bool IsSubselect() const { return set && set->subselect; }
+
+  bool Flagged(int32_t position) const {
+    return set && set->flags.test(static_cast<size_t>(position));
   }
-  RowList& List(int32_t position) { return lists[static_cast<size_t>(position)]; }
-  const RowList& List(int32_t position) const { return lists[static_cast<size_t>(position)]; }
+  int32_t FlagCount() const { return set ? static_cast<int32_t>(set->flags.count()) : 0; }
+  bool SameFlags(const ValNode& other) const;
+  // Flags the position, with an empty list if it was not flagged before.
+  void Flag(int32_t position);
+  // The list of a flagged position (an unflagged one reads as empty).
+  RowList& List(int32_t position);
+  const RowList& List(int32_t position) const;
   const RowMembership& Membership(int32_t position);
+  // The subselect's result store, made on first use.
+  RESDATA& Result();
+  const RESDATA& Result() const;
 };
 
-// Nodes are never given back to the allocator: the pool hands out the most
-// recently freed node first, else a never-used one.
-ValNode* ValNode_Get();
-void ValNode_Free(ValNode* node);
+// Nodes are owned by their handles: the operand stack while an expression
+// is built, the compiled expression afterwards. A node's memory goes back
+// when its handle goes, at the latest when the statement ends.
+using NodeHandle = std::unique_ptr<ValNode>;
+NodeHandle ValNode_Get();
 
 // The operand stack of the builder; afterwards the compiled expression,
 // bottom to top in postfix order.
-using NODESTACK = std::vector<ValNode*>;
+using NODESTACK = std::vector<NodeHandle>;
 
-// Returns every node of an expression to the pool when it goes out of scope.
+// A compiled expression of one statement; its nodes go when it does. After
+// a very long one (an IN list of many thousand values) the freed memory is
+// given back to the system, not only to the allocator.
 class Expression {
  public:
   Expression() { nodes.reserve(50); }
   Expression(const Expression&) = delete;
   Expression& operator=(const Expression&) = delete;
-  ~Expression() { Release(); }
-  void Release() {
-    for (ValNode* node : nodes) ValNode_Free(node);
-    nodes.clear();
-  }
+  ~Expression();
   NODESTACK nodes;
 };
 

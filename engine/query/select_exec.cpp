@@ -14,6 +14,7 @@
 #include "engine/query/where.h"
 #include "engine/store/compare.h"
 #include "engine/store/statement_checks.h"
+#include "engine/store/statement_interrupt.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {
@@ -269,6 +270,10 @@ class SelectRun {
     }
     bool first = true;
     do {
+      if (STMT_Interrupted()) {
+        RESP_Error(kInterruptedMessage);
+        return false;
+      }
       bool error = false;
       if (Eval_ValExpr(expression_, error, context_)) {
         if (first || !all_aggregates) {
@@ -364,6 +369,10 @@ class SelectRun {
 
     bool all_aggregates = AllAggregates();
     do {
+      if (STMT_Interrupted()) {
+        RESP_Error(kInterruptedMessage);
+        return false;
+      }
       lengths_.clear();
       for (size_t c = 0; c < columns_.size(); ++c) {
         const Column& column = columns_[c];
@@ -453,6 +462,11 @@ int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32
     next = ORDERBY_Decode(req, next, current, result, keys);
     if (next < 0) return -1;
     RESULT_Sort(result, keys);
+  }
+  // A sort is not cut off midway; what it took is not kept either.
+  if (STMT_Interrupted()) {
+    RESP_Error(kInterruptedMessage);
+    return -1;
   }
   if (compiled_cut) result.cut_short = 1;
   return next;

@@ -63,7 +63,7 @@ struct EvalContext {
   // The list a FROM entry's rows come from: the restricting row set's where
   // it flags the entry, else the entry's candidate list.
   RowList& ListInUse(int32_t p) const {
-    if (restricting && restricting->flags.test(static_cast<size_t>(p))) return restricting->List(p);
+    if (restricting && restricting->Flagged(p)) return restricting->List(p);
     return (*candidates)[static_cast<size_t>(p)];
   }
 };

@@ -73,23 +73,6 @@ int FailOffset(const std::string& message) {
   return -1;
 }
 
-// Nodes taken off the stack by one operator; whatever is not pushed back
-// returns to the pool when the step ends, on success and on error.
-class Consumed {
- public:
-  ~Consumed() {
-    for (ValNode* node : nodes_) ValNode_Free(node);
-  }
-  void Add(ValNode* node) { nodes_.push_back(node); }
-  void Keep(ValNode* node) {
-    for (ValNode*& n : nodes_)
-      if (n == node) n = nullptr;
-  }
-
- private:
-  std::vector<ValNode*> nodes_;
-};
-
 class Builder {
  public:
   Builder(RequestView req, SelectScope& scope, NODESTACK& stack)
@@ -140,45 +123,42 @@ class Builder {
     return -1;
   }
 
-  void Push(ValNode* node) { stack_.push_back(node); }
+  void Push(NodeHandle node) { stack_.push_back(std::move(node)); }
 
-  ValNode* Pop(Consumed& consumed) {
-    ValNode* node = stack_.back();
+  // Takes the top node off the stack; it goes when its handle does, unless
+  // it is pushed back.
+  NodeHandle Pop() {
+    NodeHandle node = std::move(stack_.back());
     stack_.pop_back();
-    consumed.Add(node);
     return node;
   }
 
-  void PushBack(Consumed& consumed, ValNode* node) {
-    consumed.Keep(node);
-    Push(node);
-  }
-
   void PushOperator(Token op) {
-    ValNode* node = ValNode_Get();
+    NodeHandle node = ValNode_Get();
     node->kind = NodeKind::Operator;
     node->op = op;
-    Push(node);
+    Push(std::move(node));
   }
 
   // The operands stay in the expression with the operator after them, for
   // the per-row evaluation.
-  bool KeepOperator(Consumed& consumed, ValNode* left, ValNode* right, Token op) {
-    PushBack(consumed, left);
-    PushBack(consumed, right);
+  bool KeepOperator(NodeHandle left, NodeHandle right, Token op) {
+    Push(std::move(left));
+    Push(std::move(right));
     PushOperator(op);
     return true;
   }
 
-  static ValNode* NewRowSet() {
-    ValNode* node = ValNode_Get();
+  static NodeHandle NewRowSet() {
+    NodeHandle node = ValNode_Get();
     node->kind = NodeKind::RowSet;
+    node->set = std::make_unique<RowSetParts>();
     return node;
   }
 
   // An empty row set that restricts FROM entry p.
-  static ValNode* RowSetOn(int32_t p) {
-    ValNode* node = NewRowSet();
+  static NodeHandle RowSetOn(int32_t p) {
+    NodeHandle node = NewRowSet();
     node->Flag(p);
     return node;
   }
@@ -187,10 +167,10 @@ class Builder {
   // value stands in the relation to `value`.
   bool PushFiltered(Token op, const ValNode& attr, bool and_follows, const uint8_t* value) {
     int32_t p = attr.from_position;
-    ValNode* node = RowSetOn(p);
+    NodeHandle node = RowSetOn(p);
     Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *attr.attribute,
                 Source(p, and_follows, Top()), node->List(p), value);
-    Push(node);
+    Push(std::move(node));
     return true;
   }
 
@@ -198,12 +178,12 @@ class Builder {
   // one (kind UpperAttribute, with its reference).
   void PushAttribute(NodeKind kind, const ATTRIBREC* attribute, int32_t from_position,
                      UpperRef* upper = nullptr) {
-    ValNode* node = ValNode_Get();
+    NodeHandle node = ValNode_Get();
     node->kind = kind;
     node->attribute = attribute;
     node->from_position = from_position;
     node->upper = upper;
-    Push(node);
+    Push(std::move(node));
   }
 
   int ReadToken(int offset, Token& current) {
@@ -291,7 +271,7 @@ class Builder {
   }
 
   int Constant(int offset, Token& current) {
-    ValNode* node = ValNode_Get();
+    NodeHandle node = ValNode_Get();
     int next;
     if (current == DBTK_STRINGVAL) {
       const char* text;
@@ -305,11 +285,8 @@ class Builder {
       next = REQ_GetFloat(offset, req_, node->real, detail_);
       node->kind = NodeKind::Float;
     }
-    if (next < 0) {
-      ValNode_Free(node);
-      return ReaderFail(kWhere, next);
-    }
-    Push(node);
+    if (next < 0) return ReaderFail(kWhere, next);
+    Push(std::move(node));
     return ReadToken(next, current);
   }
 
@@ -333,36 +310,30 @@ class Builder {
 
   int Subselect(int offset, Token& current) {
     if (!NestingAllowed()) return -1;
-    ValNode* node = NewRowSet();
-    node->subselect = true;
+    NodeHandle node = NewRowSet();
+    node->set->subselect = true;
     int next;
     {
       LevelGuard level(scope_);
       next = SELECT_Run(*scope_.conn, req_, offset, current, scope_.timestamp, *scope_.db,
-                        node->result);
+                        node->Result());
     }
-    if (next < 0) {
-      ValNode_Free(node);
-      return -1;
-    }
-    if (node->result.cut_short) Query().cut = true;
-    Push(node);
+    if (next < 0) return -1;
+    if (node->Result().cut_short) Query().cut = true;
+    Push(std::move(node));
     return next;
   }
 
   int Exists(int offset, Token& current) {
     if (!NestingAllowed()) return -1;
-    ValNode* node = NewRowSet();
+    NodeHandle node = NewRowSet();
     int next;
     {
       LevelGuard level(scope_);
       next = Select_Exists(scope_, req_, offset, current, *node);
     }
-    if (next < 0) {
-      ValNode_Free(node);
-      return -1;
-    }
-    Push(node);
+    if (next < 0) return -1;
+    Push(std::move(node));
     return next;
   }
 
@@ -396,20 +367,19 @@ class Builder {
   // p, or, when AND follows and `below` is a row set restricting p, that row
   // set's rows (the AND would intersect the two anyway).
   const RowList& Source(int32_t p, bool and_follows, const ValNode* below) const {
-    if (and_follows && below && below->kind == NodeKind::RowSet &&
-        below->flags.test(static_cast<size_t>(p)))
+    if (and_follows && below && below->kind == NodeKind::RowSet && below->Flagged(p))
       return below->List(p);
     return scope_.Candidates(p);
   }
 
-  const ValNode* Top() const { return stack_.empty() ? nullptr : stack_.back(); }
+  const ValNode* Top() const { return stack_.empty() ? nullptr : stack_.back().get(); }
 
   bool Comparison(Token op, bool and_follows) {
     if (stack_.size() < 2) return Fail("(WHERE) operands missing");
-    Consumed consumed;
-    ValNode* right = Pop(consumed);
-    ValNode* left = Pop(consumed);
-    if (left->IsAttribute() && right->IsAttribute()) return KeepOperator(consumed, left, right, op);
+    NodeHandle right = Pop();
+    NodeHandle left = Pop();
+    if (left->IsAttribute() && right->IsAttribute())
+      return KeepOperator(std::move(left), std::move(right), op);
     if ((left->kind == NodeKind::UpperAttribute && !right->IsAttribute()) ||
         (right->kind == NodeKind::UpperAttribute && !left->IsAttribute()))
       return Fail("(WHERE) Invalid usage of non-local attribute");
@@ -417,54 +387,46 @@ class Builder {
       std::swap(left, right);
       op = Mirror(op);
     }
-    if (left->kind == NodeKind::Attribute && right->kind == NodeKind::RowSet && right->subselect)
+    if (left->kind == NodeKind::Attribute && right->kind == NodeKind::RowSet &&
+        right->IsSubselect())
       return CompareSubselect(op, *left, *right, and_follows);
     if (left->kind == NodeKind::Attribute && IsConstant(*right)) {
       std::vector<uint8_t> value;
       if (!WHERE_CheckValue(*left->attribute, ConstantValue(*right), true, value)) return false;
       return PushFiltered(op, *left, and_follows, value.data());
     }
-    return KeepOperator(consumed, left, right, op);
+    return KeepOperator(std::move(left), std::move(right), op);
   }
 
   // The attribute against every value of a one-column subselect; a row is
   // kept, once, when it satisfies the comparison with at least one value.
   bool CompareSubselect(Token op, const ValNode& attr, const ValNode& sub, bool and_follows) {
-    const RESDATA& result = sub.result;
+    const RESDATA& result = sub.Result();
     if (result.column_count != 1) return Fail("(WHERE) subselect returns more than one column");
     int32_t p = attr.from_position;
-    ValNode* node = RowSetOn(p);
+    NodeHandle node = RowSetOn(p);
     const RowList& source = Source(p, and_follows, Top());
     MatchCounter counter;
     counter.keep_once = true;
     std::vector<uint8_t> value;
     for (int32_t i = 0; i < result.row_count && counter.count <= kMatchLimit - 1; ++i) {
       Value v = WHERE_CellValue(result, result.row_order[static_cast<size_t>(i)], 0);
-      if (v.kind == Value::Kind::Unknown) {
-        ValNode_Free(node);
+      if (v.kind == Value::Kind::Unknown)
         return Fail("(WHERE) IN-subselect return datatype unknown");
-      }
-      if (v.kind == Value::Kind::Binary) {
-        ValNode_Free(node);
-        return Fail("(WHERE) invalid operands");
-      }
-      if (!WHERE_CheckValue(*attr.attribute, v, false, value)) {
-        ValNode_Free(node);
-        return false;
-      }
+      if (v.kind == Value::Kind::Binary) return Fail("(WHERE) invalid operands");
+      if (!WHERE_CheckValue(*attr.attribute, v, false, value)) return false;
       Filter_Rows(op, scope_.Table(p).store, scope_.timestamp, *attr.attribute, source,
                   node->List(p), value.data(), &counter);
       if (counter.stopped) break;
     }
-    Push(node);
+    Push(std::move(node));
     return true;
   }
 
   bool Like(bool and_follows) {
     if (stack_.size() < 2) return Fail("(WHERE) operands missing for LIKE-operator");
-    Consumed consumed;
-    ValNode* right = Pop(consumed);
-    ValNode* left = Pop(consumed);
+    NodeHandle right = Pop();
+    NodeHandle left = Pop();
     if (left->IsAttribute() && right->IsAttribute())
       return Fail("(WHERE) LIKE-operator requires string operand");
     if (left->kind == NodeKind::UpperAttribute || right->kind == NodeKind::UpperAttribute)
@@ -479,41 +441,39 @@ class Builder {
       return PushFiltered(DBTK_LIKE, *left, and_follows,
                           reinterpret_cast<const uint8_t*>(right->text.c_str()));
     }
-    return KeepOperator(consumed, left, right, DBTK_LIKE);
+    return KeepOperator(std::move(left), std::move(right), DBTK_LIKE);
   }
 
   bool In(bool and_follows) {
     if (stack_.size() < 3) return Fail("(WHERE) operands for IN-operator missing");
-    Consumed consumed;
-    ValNode* count = Pop(consumed);
+    NodeHandle count = Pop();
     if (count->kind != NodeKind::Integer || count->integer <= 0)
       return Fail("(WHERE) IN-operands-count invalid");
     size_t n = static_cast<size_t>(count->integer);
     // The count must not reach below the operands the stack holds.
     if (stack_.size() < n + 1) return Fail("(WHERE) operands for IN-operator missing");
-    ValNode* left = stack_[stack_.size() - 1 - n];
+    const ValNode* left = stack_[stack_.size() - 1 - n].get();
     if (left->kind == NodeKind::UpperAttribute)
       return Fail("(WHERE) Invalid usage of non-local attribute");
     if (left->kind != NodeKind::Attribute) return Fail("(WHERE) IN-left-operand not an attribute");
     const ATTRIBREC& attribute = *left->attribute;
     int32_t p = left->from_position;
-    const ValNode* below = stack_.size() >= n + 2 ? stack_[stack_.size() - 2 - n] : nullptr;
+    const ValNode* below = stack_.size() >= n + 2 ? stack_[stack_.size() - 2 - n].get() : nullptr;
     const RowList& source = Source(p, and_follows, below);
     const STORE& store = scope_.Table(p).store;
 
-    ValNode* result = NewRowSet();
-    consumed.Add(result);
+    NodeHandle result = NewRowSet();
     std::vector<uint8_t> value;
     for (size_t k = 0; k < n; ++k) {
-      ValNode* v = Pop(consumed);
+      NodeHandle v = Pop();
       if (IsConstant(*v)) {
         if (!WHERE_CheckValue(attribute, ConstantValue(*v), false, value)) return false;
         result->Flag(p);
         Filter_Rows(DBTK_EQ, store, scope_.timestamp, attribute, source, result->List(p),
                     value.data());
-      } else if (v->kind == NodeKind::RowSet && v->subselect) {
+      } else if (v->kind == NodeKind::RowSet && v->IsSubselect()) {
         if (n != 1) return Fail("(WHERE) IN-subselect with more than one argument");
-        const RESDATA& sub = v->result;
+        const RESDATA& sub = v->Result();
         if (sub.column_count != 1) return Fail("(WHERE) IN-subselect returns more than one column");
         result->Flag(p);
         MatchCounter counter;
@@ -531,17 +491,16 @@ class Builder {
         return Fail("(WHERE) invalid operands for IN-operator");
       }
     }
-    Pop(consumed);  // the left operand
-    PushBack(consumed, result);
+    Pop();  // the left operand
+    Push(std::move(result));
     return true;
   }
 
   bool Between(bool and_follows) {
     if (stack_.size() < 3) return Fail("(WHERE) operands missing for BETWEEN-operator");
-    Consumed consumed;
-    ValNode* high = Pop(consumed);
-    ValNode* low = Pop(consumed);
-    ValNode* attr = Pop(consumed);
+    NodeHandle high = Pop();
+    NodeHandle low = Pop();
+    NodeHandle attr = Pop();
     if (attr->kind == NodeKind::UpperAttribute || low->kind == NodeKind::UpperAttribute ||
         high->kind == NodeKind::UpperAttribute)
       return Fail("(WHERE) Invalid usage of non-local attribute");
@@ -570,30 +529,29 @@ class Builder {
     if (!WHERE_CheckValue(attribute, lo, false, low_value)) return false;
     if (!WHERE_CheckValue(attribute, hi, false, high_value)) return false;
     int32_t p = attr->from_position;
-    ValNode* node = RowSetOn(p);
+    NodeHandle node = RowSetOn(p);
     Filter_Between(scope_.Table(p).store, scope_.timestamp, attribute,
                    Source(p, and_follows, Top()), node->List(p), low_value.data(),
                    high_value.data());
-    Push(node);
+    Push(std::move(node));
     return true;
   }
 
   bool AndOr(Token op) {
     if (stack_.size() < 2) return Fail("(WHERE) operands missing");
-    Consumed consumed;
-    ValNode* right = Pop(consumed);
-    ValNode* left = Pop(consumed);
+    NodeHandle right = Pop();
+    NodeHandle left = Pop();
     bool sets = left->kind == NodeKind::RowSet && right->kind == NodeKind::RowSet;
     // A row set restricts each FROM entry on its own, so it stands for an
     // AND across entries but not for an OR across them: OR is a set
     // operation only when both operands restrict the one same entry.
     if (sets && op == DBTK_OR)
-      sets = left->FlagCount() == 1 && right->FlagCount() == 1 && left->flags == right->flags;
-    if (!sets) return KeepOperator(consumed, left, right, op);
-    ValNode* node = NewRowSet();
+      sets = left->FlagCount() == 1 && right->FlagCount() == 1 && left->SameFlags(*right);
+    if (!sets) return KeepOperator(std::move(left), std::move(right), op);
+    NodeHandle node = NewRowSet();
     for (int32_t p = 0; p < kMaxFromEntries; ++p) {
-      bool l = left->flags.test(static_cast<size_t>(p));
-      bool r = right->flags.test(static_cast<size_t>(p));
+      bool l = left->Flagged(p);
+      bool r = right->Flagged(p);
       if (!l && !r) continue;
       node->Flag(p);
       if (l && r)
@@ -602,14 +560,13 @@ class Builder {
       else
         node->List(p) = l ? std::move(left->List(p)) : std::move(right->List(p));
     }
-    Push(node);
+    Push(std::move(node));
     return true;
   }
 
   bool Not() {
     if (stack_.empty()) return Fail("(WHERE) operand missing for NOT-operator");
-    Consumed consumed;
-    ValNode* operand = Pop(consumed);
+    NodeHandle operand = Pop();
     int32_t flagged = operand->kind == NodeKind::RowSet ? operand->FlagCount() : -1;
     if (flagged == 0) {
       // The operand restricts nothing (an EXISTS that found a row): its
@@ -620,25 +577,24 @@ class Builder {
     if (flagged != 1) {
       // Not a row set, or one over several entries: negating each entry on
       // its own would not be the negation of the whole.
-      PushBack(consumed, operand);
+      Push(std::move(operand));
       PushOperator(DBTK_NOT);
       return true;
     }
     int32_t p = 0;
-    while (!operand->flags.test(static_cast<size_t>(p))) ++p;
+    while (!operand->Flagged(p)) ++p;
     RowList& candidates = scope_.Candidates(p);
     ExpandList(candidates, scope_.Table(p).store, scope_.timestamp);
-    ValNode* node = RowSetOn(p);
+    NodeHandle node = RowSetOn(p);
     node->List(p) = RowList_Complement(candidates, operand->List(p));
-    Push(node);
+    Push(std::move(node));
     return true;
   }
 
   bool ExistsOperator() {
     if (stack_.empty()) return Fail("(WHERE) operand for EXISTS-operator missing");
     if (stack_.back()->kind != NodeKind::RowSet) {
-      Consumed consumed;
-      Pop(consumed);
+      Pop();
       return Fail("(WHERE) EXISTS-subselect error");
     }
     return true;

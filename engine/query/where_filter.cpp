@@ -7,6 +7,7 @@
 #include "engine/query/select_decode.h"
 #include "engine/query/where.h"
 #include "engine/store/compare.h"
+#include "engine/store/statement_interrupt.h"
 #include "wire/response_writer.h"
 
 namespace tamrin {
@@ -141,7 +142,7 @@ bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting) {
       RESP_Error("(WHERE) Illegal expression result");
       return false;
     }
-    restricting = expression[0];
+    restricting = expression[0].get();
   }
   return true;
 }
@@ -152,6 +153,10 @@ namespace {
 // positions of its references to enclosing selects. -1 after an error
 // response.
 int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_count) {
+  if (STMT_Interrupted()) {
+    RESP_Error(kInterruptedMessage);
+    return -1;
+  }
   // A select of COUNT(*) alone always has its one row.
   if (only_count) return 1;
   int32_t from_count = scope.FromCount();
@@ -168,6 +173,10 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
       if (list.empty()) return 0;
     }
     while (true) {
+      if (STMT_Interrupted()) {
+        RESP_Error(kInterruptedMessage);
+        return -1;
+      }
       bool error = false;
       if (Eval_ValExpr(expression, error, context)) return 1;
       if (error) {
@@ -179,9 +188,8 @@ int HasQualifyingRow(SelectScope& scope, const NODESTACK& expression, bool only_
   }
   // A row set alone restricts the entries it flags.
   for (int32_t p = 0; p < from_count; ++p) {
-    const RowList& list = restricting && restricting->flags.test(static_cast<size_t>(p))
-                              ? restricting->List(p)
-                              : scope.Candidates(p);
+    const RowList& list =
+        restricting && restricting->Flagged(p) ? restricting->List(p) : scope.Candidates(p);
     bool any =
         IsUnexpanded(list) ? HasVisibleRow(scope.Table(p).store, scope.timestamp) : !list.empty();
     if (!any) return 0;

@@ -2,7 +2,9 @@
 // database directory in the engine directory, that describes its tables,
 // attributes and indexes.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/error_reporter.h"
 #include "engine/store/catalog.h"
@@ -80,6 +82,13 @@ int DB_WriteDefinition(const DBREC& db) {
   if (!EnsureDirectory(DB_Directory(db.name))) return 0;
   std::string path = DB_DefinitionPath(db.name);
   std::string text = DB_DefinitionText(db);
+  // A file that already says exactly this stays as it is: a start-up that
+  // declares the same database again costs no write and no flush.
+  if (host::IsRegularFile(path)) {
+    std::optional<std::vector<uint8_t>> old = host::ReadWholeFile(path);
+    if (old && old->size() == text.size() && std::equal(old->begin(), old->end(), text.begin()))
+      return 1;
+  }
   // Written beside the old file and renamed over it: a write that fails
   // leaves the previous definition whole and is reported, not ignored.
   if (!host::ReplaceFileAtomically(path, text.data(), text.size())) {

@@ -8,7 +8,7 @@
 
 namespace tamrin {
 
-bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request, NewRow& target) {
+bool INSERT_TakeTable(const char* statement, int32_t conn_id, RequestView request, NewRow& target) {
   target.conn = STMT_TransactionConnection(conn_id, statement, target.db);
   if (!target.conn) return false;
   const char* name = nullptr;
@@ -21,6 +21,11 @@ bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request,
     return false;
   }
   target.offset = offset;
+  return true;
+}
+
+bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request, NewRow& target) {
+  if (!INSERT_TakeTable(statement, conn_id, request, target)) return false;
   target.row = STORE_NewRow(target.table->store, target.conn->transaction_ts);
   return true;
 }
@@ -47,11 +52,16 @@ int INSERT_Finish(const char* statement, NewRow& target, RequestView request, In
                            "(INSERT) Too many changed tables in transaction (DB_MAXTABLES " +
                                std::to_string(DB_MAXTABLES) + ")");
   }
-  if (!UNIQUE_AddRow(store, target.row)) UNIQUE_Grow(store, target.conn->transaction_ts);
-  ORDERED_AddRow(table, target.row);
+  INSERT_JoinIndexes(target);
   if (table.secure == '1') REDO_Append(*target.conn, request.bytes, request.length);
   RESP_Ok();
   return 1;
+}
+
+void INSERT_JoinIndexes(NewRow& target) {
+  STORE& store = target.table->store;
+  if (!UNIQUE_AddRow(store, target.row)) UNIQUE_Grow(store, target.conn->transaction_ts);
+  ORDERED_AddRow(*target.table, target.row);
 }
 
 }  // namespace tamrin

@@ -19,9 +19,11 @@ struct NewRow {
   int offset = 0;    // in the request, after the table name
 };
 
-// Connection, database, open transaction, table name and table; then a new
-// row (zero-filled). On failure answers the statement's message and returns
-// false.
+// Connection, database, open transaction, table name and table (no row is
+// taken). On failure answers the statement's message and returns false.
+bool INSERT_TakeTable(const char* statement, int32_t conn_id, RequestView request, NewRow& target);
+
+// INSERT_TakeTable, then a new row (zero-filled).
 bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request, NewRow& target);
 
 // Gives the row back (the table is as before) and answers the message.
@@ -32,5 +34,9 @@ int INSERT_Refuse(NewRow& target, const std::string& message);
 // table, the redo buffer. Answers status '1', or refuses.
 enum class InsertKind { kChecked, kLoad };
 int INSERT_Finish(const char* statement, NewRow& target, RequestView request, InsertKind kind);
+
+// The index steps of a row that joins the table: the unique indexes (grown
+// when one reports that it is over-full) and the ordered indexes.
+void INSERT_JoinIndexes(NewRow& target);
 
 }  // namespace tamrin

@@ -43,6 +43,11 @@ Page* PageOfRow(const IDXSORT& ix, int32_t row) {
   return ix.page_of_row[static_cast<size_t>(row)];
 }
 
+// The order of an ordered index is what the table's index file holds.
+void NoteChange(IDXSORT& ix) {
+  if (ix.store) STORE_NoteChange(*ix.store);
+}
+
 void SetPageOfRow(IDXSORT& ix, int32_t row, Page* page) {
   if (ix.repeated_rows || row < 0) return;
   if (static_cast<size_t>(row) >= ix.page_of_row.size())
@@ -285,9 +290,12 @@ void IDXSORT_Init(IDXSORT& index, Token type, int32_t offset, STORE* store) {
   index.type = type;
   index.offset = offset;
   index.store = store;
+  // A new ordered index is a new section of the table's index file.
+  NoteChange(index);
 }
 
 void IDXSORT_Insert(IDXSORT& ix, const uint8_t* value, int32_t row) {
+  NoteChange(ix);
   if (ix.pages.empty()) {
     std::unique_ptr<Page> page = PagePool_Take();
     page->push_back(row);
@@ -307,6 +315,7 @@ void IDXSORT_Insert(IDXSORT& ix, const uint8_t* value, int32_t row) {
 }
 
 void IDXSORT_Remove(IDXSORT& ix, const uint8_t* value, int32_t row) {
+  NoteChange(ix);
   if (ix.pages.empty()) return;
   // The row is looked for in the value's page and the pages after it.
   int32_t from = ChoosePage(ix, value);
@@ -403,6 +412,7 @@ int32_t IDXSORT_Count(const IDXSORT& ix) {
 }
 
 void IDXSORT_Empty(IDXSORT& ix) {
+  NoteChange(ix);
   for (auto& page : ix.pages) PagePool_Give(std::move(page));
   ix.pages.clear();
   ix.page_of_row.clear();
@@ -410,6 +420,7 @@ void IDXSORT_Empty(IDXSORT& ix) {
 }
 
 int IDXSORT_Load(IDXSORT& ix, std::span<const int32_t> rows) {
+  NoteChange(ix);
   IDXSORT_Empty(ix);
   const int32_t row_count = static_cast<int32_t>(ix.store->rows.size());
   Page* page = nullptr;

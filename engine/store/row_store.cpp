@@ -15,15 +15,37 @@ namespace {
 
 constexpr int32_t kFirstHeaders = 50;
 constexpr int32_t kMoreHeaders = 10000;
+// Images per block when no load has announced its rows.
+constexpr size_t kImagesPerBlock = 512;
+
+// A fresh block for this many images; what was left of the last one stays
+// unused.
+void NewImageBlock(STORE& store, size_t images) {
+  store.image_blocks.push_back(
+      std::make_unique_for_overwrite<uint8_t[]>(images * static_cast<size_t>(store.row_size)));
+  store.images_left = images;
+}
+
+// The next free image of the last block. REQUIRES: row_size > 0.
+StoredImage CutImage(STORE& store) {
+  if (store.images_left == 0) NewImageBlock(store, kImagesPerBlock);
+  const size_t size = static_cast<size_t>(store.row_size);
+  uint8_t* block = store.image_blocks.back().get();
+  // Blocks are used from their end, so the count left tells the place.
+  uint8_t* image = block + (--store.images_left) * size;
+  return StoredImage(image, StoredImageDeleter(false));
+}
 
 // A header for a new row or version: the free head, else a new one at the
 // end. Its image is zero-filled either way, so bytes that no value sets are
 // zero in memory and in table files.
 int32_t TakeHeader(STORE& store) {
+  STORE_NoteChange(store);
   int32_t r;
   if (store.free_head != -1) {
     r = store.free_head;
     store.free_head = STORE_Row(store, r).next;
+    --store.free_count;
   } else {
     if (store.rows.size() == store.rows.capacity()) {
       // At least 10,000 more at a time; a large table grows by half, so that
@@ -38,7 +60,7 @@ int32_t TakeHeader(STORE& store) {
   }
   ROWHDR& h = STORE_Row(store, r);
   if (store.row_size > 0) {
-    if (!h.data) h.data = std::make_unique<uint8_t[]>(static_cast<size_t>(store.row_size));
+    if (!h.data) h.data = CutImage(store);
     std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
   }
   h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
@@ -102,14 +124,20 @@ class NewestCount {
 void STORE_Init(STORE& store) {
   store.rows.clear();
   store.rows.shrink_to_fit();
+  // The images went with their headers.
+  store.image_blocks.clear();
+  store.images_left = 0;
   store.capacity = -1;
   store.row_size = -1;
   store.chain_head = -1;
   store.free_head = -1;
+  store.free_count = 0;
   store.non_unique.Clear();
   store.unique.Clear();
   store.newest_rows = 0;
   store.highest_timestamp = kNoTimestamp;
+  STORE_NoteChange(store);
+  store.saved_changes = STORE::kNeverSaved;
 }
 
 int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
@@ -124,7 +152,17 @@ int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
   return r;
 }
 
+void STORE_Reserve(STORE& store, int32_t more_rows) {
+  // Freed headers (with their images) are taken first.
+  const size_t fresh = static_cast<size_t>(std::max(0, more_rows - store.free_count));
+  if (fresh == 0) return;
+  if (store.rows.size() + fresh > store.rows.capacity())
+    store.rows.reserve(store.rows.size() + fresh);
+  if (store.row_size > 0 && store.images_left < fresh) NewImageBlock(store, fresh);
+}
+
 void STORE_FreeRow(STORE& store, int32_t r) {
+  STORE_NoteChange(store);
   ROWHDR& h = STORE_Row(store, r);
   NewestCount count(store, r);
   // What stands for the row afterwards: its update version, or the row of
@@ -150,6 +188,7 @@ void STORE_FreeRow(STORE& store, int32_t r) {
   h.previous = -1;
   h.next = store.free_head;
   store.free_head = r;
+  ++store.free_count;
   count.Done(survivor);
 }
 
@@ -180,6 +219,8 @@ int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts) {
 }
 
 int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
+  // The caller writes into the version next: counted here.
+  STORE_NoteChange(store);
   NoteTimestamp(store, ts);
   if (STORE_Row(store, r).before != -1) {
     STORE_Row(store, r).update_ts = ts;
@@ -205,20 +246,26 @@ int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
 void STORE_Free(STORE& store) {
   store.rows.clear();
   store.rows.shrink_to_fit();
+  // The images went with their headers.
+  store.image_blocks.clear();
+  store.images_left = 0;
   store.capacity = -1;
   store.chain_head = -1;
   store.free_head = -1;
+  store.free_count = 0;
   store.non_unique.Clear();
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Free(index.hash);
-    index.by_key.clear();
+    index.by_key = KeyMap{};
   });
   store.unique.Clear();
   store.newest_rows = 0;
   store.highest_timestamp = kNoTimestamp;
+  STORE_NoteChange(store);
 }
 
 void STORE_SetDeleteTimestamp(STORE& store, int32_t r, int32_t ts) {
+  STORE_NoteChange(store);
   NewestCount count(store, r);
   STORE_Row(store, r).delete_ts = ts;
   NoteTimestamp(store, ts);
@@ -248,6 +295,8 @@ int32_t STORE_CountVisible(const STORE& store, int32_t ts) {
 }
 
 void STORE_RecountRows(STORE& store) {
+  // Commit and rollback rework the chain as a whole before they recount.
+  STORE_NoteChange(store);
   store.newest_rows = WalkCount(store, kNoTimestamp);
 }
 

@@ -146,18 +146,19 @@ int StoreText(const ATTRIBREC& a, const char* text, uint8_t* row, const LiteralM
 int StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* row,
                  const char* statement, std::string& message) {
   uint8_t* dest = row + a.offset;
-  std::string prefix = std::string(statement) + " Value for attribute '" + a.name + "'";
+  // Built only for a message: a bulk load stores millions of values.
+  auto prefix = [&] { return std::string(statement) + " Value for attribute '" + a.name + "'"; };
   switch (a.type) {
     case DBTK_CHARACTER: {
       // The text must be whole: ended by its zero byte, with none before.
       if (size < 1 || payload[size - 1] != 0) {
-        message = prefix + " is not ended by a zero byte";
+        message = prefix() + " is not ended by a zero byte";
         return 0;
       }
       const char* text = reinterpret_cast<const char*>(payload);
       size_t length = std::strlen(text);
       if (length != static_cast<size_t>(size - 1)) {
-        message = prefix + " holds a zero byte before its end";
+        message = prefix() + " holds a zero byte before its end";
         return 0;
       }
       if (size > a.size) {
@@ -191,7 +192,7 @@ int StorePayload(const ATTRIBREC& a, const uint8_t* payload, int size, uint8_t* 
     }
     default:
       if (size < a.size) {
-        message = prefix + " too short (size " + std::to_string(size) + ", " +
+        message = prefix() + " too short (size " + std::to_string(size) + ", " +
                   std::to_string(a.size) + " expected)";
         return 0;
       }

@@ -241,6 +241,11 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   const int32_t ts = db.timestamp;
   std::vector<int32_t> file_rows;
   file_rows.reserve(count);
+  // The file tells how many rows come: the headers and the unique indexes'
+  // key maps make room for them once (and for the header of the read that
+  // finds the end).
+  STORE_Reserve(store, static_cast<int32_t>(count) + 1);
+  UNIQUE_Reserve(store, static_cast<int32_t>(count));
   for (size_t i = 0; i < count; ++i) {
     int32_t r = STORE_NewRow(store, ts);
     std::memcpy(STORE_Data(store, r), row_bytes(i), static_cast<size_t>(row_size));

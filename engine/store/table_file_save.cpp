@@ -23,13 +23,15 @@ namespace {
 constexpr char kFileHeader[] = "##";
 constexpr char kSectionHeader = '#';
 constexpr int32_t kWrittenNameSize = 4;
+constexpr size_t kWritePiece = 1 << 20;
 
 // A file built beside its target and renamed over it once it is complete:
-// a save that fails or is cut off leaves the previous file as it was.
+// a save that fails or is cut off leaves the previous file as it was. The
+// temporary file gets a new name of its own every time, made so that a link
+// planted beside the target is never followed.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(std::string target)
-      : target_(std::move(target)), temp_(target_ + ".tmp") {}
+  explicit ReplacementFile(std::string target) : target_(std::move(target)) {}
   ~ReplacementFile() {
     if (!pending_) return;
     file_.reset();
@@ -39,7 +41,7 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   bool Open() {
-    file_ = host::OpenFile(temp_, "wb");
+    file_ = host::CreateTemporaryFile(target_ + ".tmp", &temp_);
     pending_ = file_ != nullptr;
     return pending_;
   }
@@ -121,9 +123,33 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     char head[kWrittenNameSize] = {};
     std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
-    for (int32_t position : IndexOrder(a, table.store, written)) file.WriteInt(position);
+    const std::vector<int32_t> order = IndexOrder(a, table.store, written);
+    std::vector<uint8_t> numbers(order.size() * 4);
+    for (size_t i = 0; i < order.size(); ++i) StoreValue(numbers.data() + 4 * i, order[i]);
+    if (!numbers.empty()) file.Write(numbers.data(), numbers.size());
   });
   return file.Finish();
+}
+
+void NoteSaved(const DBREC& db, STORE& store) {
+  store.saved_changes = store.changes;
+  store.saved_timestamp = db.timestamp;
+}
+
+// The table's files were written by the last save, and neither the rows,
+// their versions, the ordered indexes nor the database timestamp have
+// changed since: the save would write the same bytes again. (A table just
+// loaded does not count: its chain runs the other way round from its file.)
+bool SavedAsItIs(const DBREC& db, const TABLEREC& table) {
+  const STORE& store = table.store;
+  if (store.saved_changes != store.changes || store.saved_timestamp != db.timestamp) return false;
+  // The files must still be there as files the engine can open; otherwise
+  // the save runs and reports what stands in its way.
+  auto openable = [](const std::string& path) {
+    return host::IsRegularFile(path) && host::OpenFile(path, "rb") != nullptr;
+  };
+  if (!openable(TABLE_DataPath(db.name, table.name))) return false;
+  return !TABLE_HasOrderedIndexes(table) || openable(TABLE_IndexPath(db.name, table.name));
 }
 
 }  // namespace
@@ -142,6 +168,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (!host::IsDirectory(DB_Directory(db.name))) return 0;
 
   STORE& store = table.store;
+  if (SavedAsItIs(db, table)) return 1;
   ReplacementFile data(TABLE_DataPath(db.name, table.name));
   if (!data.Open()) {
     DB_Error("(TAMRIN) Data-file '%s' could not be created!\n",
@@ -155,16 +182,31 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   // Readers at the database timestamp see the committed rows: rows that an
   // open transaction inserted are not written, rows it deleted still are.
   std::vector<int32_t> written;
+  // The images go out in large pieces: one copy from the rows into the
+  // piece, one write per piece.
+  std::vector<uint8_t> piece;
+  const size_t row_bytes = static_cast<size_t>(std::max(store.row_size, 0));
+  piece.reserve(std::max(kWritePiece, row_bytes));
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, db.timestamp); r != -1;
        r = STORE_NextRow(store, scan, db.timestamp)) {
     STORE_Row(store, r).file_position = static_cast<int32_t>(written.size());
     written.push_back(r);
-    if (store.row_size > 0) data.Write(STORE_Data(store, r), static_cast<size_t>(store.row_size));
+    if (!piece.empty() && piece.size() + row_bytes > piece.capacity()) {
+      data.Write(piece.data(), piece.size());
+      piece.clear();
+    }
+    const uint8_t* image = STORE_Data(store, r);
+    piece.insert(piece.end(), image, image + row_bytes);
   }
+  if (!piece.empty()) data.Write(piece.data(), piece.size());
   if (!data.Finish()) return 0;
 
-  if (!TABLE_HasOrderedIndexes(table)) return data.Commit() ? 1 : 0;
+  if (!TABLE_HasOrderedIndexes(table)) {
+    if (!data.Commit()) return 0;
+    NoteSaved(db, store);
+    return 1;
+  }
 
   const std::string index_path = TABLE_IndexPath(db.name, table.name);
   ReplacementFile index(index_path);
@@ -181,7 +223,9 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   if (host::IsRegularFile(index_path)) host::RemoveFile(index_path);
   if (!data.Commit()) return 0;
   if (!index_ok) return 0;
-  return index.Commit() ? 1 : 0;
+  if (!index.Commit()) return 0;
+  NoteSaved(db, store);
+  return 1;
 }
 
 }  // namespace tamrin

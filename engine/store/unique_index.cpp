@@ -1,5 +1,6 @@
 // Unique indexes: hash tables of row numbers that catch duplicate keys.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -17,8 +18,8 @@ constexpr uint32_t kCharFactor = 300017;
 constexpr uint32_t kBlankHash = 32 * kCharFactor;  // 9600544
 constexpr int32_t kHashedTextBytes = 15;
 
-std::vector<int32_t>& BucketOf(IDXHASH& hash, uint32_t value) {
-  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+size_t BucketOf(const IDXHASH& hash, uint32_t value) {
+  return value % static_cast<uint32_t>(hash.size);
 }
 
 void NoteSlot(IDXHASH& hash, int32_t row, int32_t slot) {
@@ -37,8 +38,8 @@ int32_t SlotOf(const IDXHASH& hash, int32_t row) {
 // end (or the bound), without trailing blanks.
 std::string_view TextKey(const uint8_t* value, size_t bound) {
   const char* p = reinterpret_cast<const char*>(value);
-  size_t n = 0;
-  while (n < bound && p[n] != '\0') ++n;
+  const void* end = std::memchr(p, 0, bound);
+  size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
   while (n > 0 && p[n - 1] == ' ') --n;
   return {p, n};
 }
@@ -48,12 +49,25 @@ std::string_view AttributeKey(const ATTRIBREC& a, const uint8_t* value) {
   return {reinterpret_cast<const char*>(value), static_cast<size_t>(a.size)};
 }
 
-// 64-bit FNV-1a, folded over each attribute's key with its length.
+// Folds one attribute's key into the hash: its length, then its bytes eight
+// at a time (a multiply and a rotation per word), the last partial word
+// padded with zeros. Keys are equal exactly when their lengths and bytes
+// are, so equal keys always hash alike.
 uint64_t Mix(uint64_t h, std::string_view bytes) {
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  uint64_t n = bytes.size();
-  for (int i = 0; i < 8; ++i, n >>= 8) h = (h ^ (n & 0xFF)) * kPrime;
-  for (unsigned char c : bytes) h = (h ^ c) * kPrime;
+  constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+  auto fold = [&](uint64_t word) { h = std::rotl((h ^ word) * kPrime, 29); };
+  fold(bytes.size());
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    fold(word);
+  }
+  if (i < bytes.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+    fold(word);
+  }
   return h;
 }
 constexpr uint64_t kKeySeed = 14695981039346656037ULL;
@@ -77,18 +91,11 @@ bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
 
 void EnterRow(UNIQUEIDX& index, const uint8_t* data, int32_t row) {
   IDXHASH_Add(index.hash, UNIQUE_Hash(index, data), row);
-  index.by_key.emplace(RowKeyHash(index, data), row);
+  index.by_key.Insert(RowKeyHash(index, data), row);
 }
 
 bool DropKey(UNIQUEIDX& index, uint64_t key, int32_t row) {
-  auto [first, last] = index.by_key.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == row) {
-      index.by_key.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return index.by_key.Erase(key, row);
 }
 
 }  // namespace
@@ -98,8 +105,7 @@ void IDXHASH_New(IDXHASH& hash, int32_t size) {
     DB_Error("(IDXHASH_New) Warning: HashSize %d is too small (11 used)\n", size);
     size = kSmallestHashSize;
   }
-  hash.buckets.clear();
-  hash.buckets.resize(static_cast<size_t>(size));
+  hash.buckets.Reset(static_cast<size_t>(size));
   hash.size = size;
   hash.count = 0;
   hash.slot_of_row.clear();
@@ -107,21 +113,21 @@ void IDXHASH_New(IDXHASH& hash, int32_t size) {
 }
 
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row) {
-  // Buckets grow as they fill: a large hash of short buckets stays small.
-  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  const size_t b = BucketOf(hash, value);
   if (!hash.repeated_rows && SlotOf(hash, row) != -1) {
     // The same row twice: positions per row no longer tell where it is.
     hash.repeated_rows = true;
     hash.slot_of_row.clear();
   }
-  bucket.push_back(row);
-  NoteSlot(hash, row, static_cast<int32_t>(bucket.size()) - 1);
+  hash.buckets.Push(b, row);
+  NoteSlot(hash, row, static_cast<int32_t>(hash.buckets[b].size()) - 1);
   ++hash.count;
 }
 
 int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row) {
   if (hash.size <= 0) return 0;
-  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  const size_t b = BucketOf(hash, value);
+  const BucketTable::View bucket = hash.buckets[b];
   size_t slot;
   if (!hash.repeated_rows) {
     int32_t s = SlotOf(hash, row);
@@ -133,31 +139,30 @@ int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row) {
     if (it == bucket.end()) return 0;
     slot = static_cast<size_t>(it - bucket.begin());
   }
-  int32_t last = bucket.back();
-  bucket[slot] = last;
-  bucket.pop_back();
+  // The bucket's last entry takes the freed place.
+  const int32_t last = bucket[bucket.size() - 1];
+  hash.buckets.Set(b, slot, last);
+  hash.buckets.PopBack(b);
   NoteSlot(hash, last, static_cast<int32_t>(slot));
   NoteSlot(hash, row, -1);
   --hash.count;
   return 1;
 }
 
-const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value) {
-  static const std::vector<int32_t> kNone;
-  if (hash.size <= 0) return kNone;
-  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+BucketTable::View IDXHASH_Bucket(const IDXHASH& hash, uint32_t value) {
+  if (hash.size <= 0) return {nullptr, 0};
+  return hash.buckets[BucketOf(hash, value)];
 }
 
 void IDXHASH_Clear(IDXHASH& hash) {
-  for (auto& bucket : hash.buckets) bucket.clear();
+  hash.buckets.EmptyAll();
   hash.count = 0;
   hash.slot_of_row.clear();
   hash.repeated_rows = false;
 }
 
 void IDXHASH_Free(IDXHASH& hash) {
-  hash.buckets.clear();
-  hash.buckets.shrink_to_fit();
+  hash.buckets.Reset(0);
   hash.size = -1;
   hash.count = 0;
   hash.slot_of_row.clear();
@@ -204,20 +209,31 @@ int UNIQUE_AddRow(STORE& store, int32_t row) {
   return ok;
 }
 
+void UNIQUE_Reserve(STORE& store, int32_t more_rows) {
+  if (more_rows <= 0) return;
+  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
+    index.by_key.Reserve(index.by_key.size() + static_cast<size_t>(more_rows));
+  });
+}
+
 void UNIQUE_Clear(STORE& store) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Clear(index.hash);
-    index.by_key.clear();
+    index.by_key.Clear();
   });
 }
 
 void UNIQUE_Grow(STORE& store, int32_t timestamp) {
-  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+  // The rows come back at once, and a table that outgrew its hash is
+  // likely to grow on: room for half as many again.
+  const size_t rows = static_cast<size_t>(STORE_CountVisible(store, timestamp));
+  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
     int32_t size =
         index.hash.count < kUniqueHashMiddleSize ? kUniqueHashMiddleSize : kUniqueHashLastSize;
     IDXHASH_Free(index.hash);
     IDXHASH_New(index.hash, size);
-    index.by_key.clear();
+    index.by_key.Clear();
+    index.by_key.Reserve(rows + rows / 2);
   });
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, timestamp); r != -1;
@@ -247,13 +263,10 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
     if (!ok) return;
     // Equal key bytes give equal keys here and an equal bucket hash, so the
     // rows found here are exactly the equal rows of the row's bucket.
-    auto [first, last] = index.by_key.equal_range(RowKeyHash(index, data));
-    for (auto it = first; it != last; ++it) {
-      if (it->second != row && SameKeyBytes(index, data, STORE_Data(store, it->second))) {
-        ok = 0;
-        return;
-      }
-    }
+    index.by_key.ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
+      if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) ok = 0;
+      return ok == 1;
+    });
   });
   return ok;
 }
@@ -268,15 +281,15 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
   auto matches = [&](int32_t r) {
     return AttributeKey(a, STORE_Data(store, r) + a.offset) == wanted;
   };
-  auto [first, last] = index.by_key.equal_range(Mix(kKeySeed, wanted));
   int32_t found = -1;
   int32_t n = 0;
-  for (auto it = first; it != last; ++it) {
-    if (matches(it->second)) {
-      found = it->second;
+  index.by_key.ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
+    if (matches(r)) {
+      found = r;
       ++n;
     }
-  }
+    return true;
+  });
   if (n <= 1) return found;
   // Several equal keys (rows loaded without a uniqueness test): the first
   // of them in bucket order answers.

@@ -134,6 +134,13 @@ int DBsend(DBconn& conn) {
   return 1;
 }
 
+int DBrecv_view(DBconn& conn, std::span<const uint8_t>& answer) {
+  if (!AnswerArrived(conn)) return 0;
+  const GrowingBuffer& response = RESP_Buffer();
+  answer = std::span<const uint8_t>(response.data(), static_cast<size_t>(response.length()));
+  return 1;
+}
+
 int DBrecv(DBconn& conn, std::span<uint8_t> buffer, int32_t& length,
            std::unique_ptr<uint8_t[]>* larger, int32_t* larger_length) {
   if (!AnswerArrived(conn)) return 0;

@@ -53,6 +53,11 @@ int DBsend(DBconn& conn);
 // takes what fits. 1 received; 0 when there is no answer (status 6).
 int DBrecv(DBconn& conn, std::span<uint8_t> buffer, int32_t& length,
            std::unique_ptr<uint8_t[]>* larger, int32_t* larger_length);
+// The engine's answer where it lies, for a caller that decodes it into
+// copies of its own before anything else is sent: a large result set is then
+// not copied twice. The view is valid until the next request. 1 received; 0
+// when there is no answer (status 6).
+int DBrecv_view(DBconn& conn, std::span<const uint8_t>& answer);
 
 // The message text, ending with a line feed (one is appended when missing).
 const char* DBconn_message(DBconn& conn);

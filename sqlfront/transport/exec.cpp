@@ -1,5 +1,5 @@
 // Running a statement: parse, send, receive and decode.
-#include <array>
+#include <span>
 #include <string>
 
 #include "engine/engine.h"
@@ -10,19 +10,13 @@
 
 namespace {
 
-constexpr size_t kReceiveBuffer = 10000;
-
 DBresultHandle SendAndDecode(DBconn& conn) {
   if (!DBsend(conn)) ClientFaultExit();
-  // Answers shorter than the buffer are received into it; longer ones into a
-  // copy of their own size, released when decoding is done.
-  static std::array<uint8_t, kReceiveBuffer> buffer;
-  int32_t length = 0;
-  std::unique_ptr<uint8_t[]> larger;
-  int32_t larger_length = 0;
-  if (!DBrecv(conn, buffer, length, &larger, &larger_length)) ClientFaultExit();
-  if (larger) return DBdecode_response({larger.get(), static_cast<size_t>(larger_length)});
-  return DBdecode_response({buffer.data(), static_cast<size_t>(length)});
+  // Decoding copies every value into the result object, so the answer is
+  // read where the engine left it; the result does not depend on it later.
+  std::span<const uint8_t> answer;
+  if (!DBrecv_view(conn, answer)) ClientFaultExit();
+  return DBdecode_response(answer);
 }
 
 DBresultHandle NewResult() {

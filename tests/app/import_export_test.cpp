@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 
 #include "app/commands.h"
@@ -181,7 +182,9 @@ TEST_F(ImportExportTest, ExportWithoutAFloppyDriveStillSaves) {
   test_support::ScopedEnv no_floppy("TELVANA_FLOPPY", std::nullopt);
   ConsoleScript console("");
   Cmd_Export(app_);
-  EXPECT_EQ(console.err(), "error exporting file 'a:\\telvana.grp'!\n");
+  EXPECT_EQ(console.err(),
+            "error exporting file 'a:\\telvana.grp'!\n"
+            "  (No such file or directory)\n");
   EXPECT_EQ(app_.changed, 0);
   EXPECT_EQ(test_support::ReadBytes(RootFile()).size(), 208u + 2 * 308 + 2 * 80);
 }
@@ -194,9 +197,11 @@ TEST_F(ImportExportTest, AFailedSaveKeepsTheChangedFlag) {
   Cmd_Save(app_);
   Cmd_Export(app_);
   EXPECT_EQ(console.out(), "");
+  // Each failure gives the system's reason on a line of its own.
   EXPECT_EQ(console.err(), "error saving telvana to file '" + missing +
-                               "/telvana.grp'!\nerror exporting file '" + missing +
-                               "/telvana.grp'!\n");
+                               "/telvana.grp'!\n  (No such file or directory)\n"
+                               "error exporting file '" +
+                               missing + "/telvana.grp'!\n  (No such file or directory)\n");
   EXPECT_EQ(errors(), "(dbio) Cannot open file '" + missing +
                           "/telvana.grp' for output!\n(dbio) Cannot open file '" + missing +
                           "/telvana.grp' for output!\n");
@@ -223,8 +228,11 @@ TEST_F(ImportExportTest, TheStartUpLoadsAnExistingFileAndReportsAFailure) {
   ClearErrors();
   ConsoleScript console("");
   Startup_LoadDirectory(app_);
-  EXPECT_EQ(console.out(), "error reading tel-vana from file '" + RootFile() + "'!\n");
+  EXPECT_EQ(console.out(), "error reading tel-vana from file '" + RootFile() +
+                               "'!\nthe file was kept as '" + RootFile() + ".damaged'\n");
   EXPECT_EQ(errors(), "(TABLE_File_Load) Unexpected end of file!\n");
+  EXPECT_EQ(test_support::ReadBytes(RootFile() + ".damaged"), (std::vector<uint8_t>{'0', '0'}));
+  EXPECT_FALSE(std::filesystem::exists(RootFile()));
 }
 
 }  // namespace

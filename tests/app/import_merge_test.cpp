@@ -178,6 +178,10 @@ TEST_F(ImportMergeTest, GivesWhatTheMergeByReadingEachNameGives) {
         {"F0000003", "Neu", "", "", "", "", ""},
         {"F0000004", "Neu", "", "", "", "", ""}},
        "'Neu' loaded\n'Neu' loaded\n"},
+      {"empty and all-blank names",
+       {meier, {"L0000006", "   ", "1", "", "", "", ""}},
+       {{"F0000006", "", "", "2", "", "", "from file"}, {"F0000007", "  ", "", "", "3", "", ""}},
+       ""},
       {"an empty file section", {meier, huber}, {}, ""},
       {"an empty directory", {}, {{"F0000001", "Neu", "", "", "", "", ""}}, "'Neu' loaded\n"},
   };

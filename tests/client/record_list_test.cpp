@@ -171,6 +171,45 @@ TEST_F(RecordList, AssignmentsAreDeepCopies) {
   EXPECT_EQ(messages_.Take(), "");
 }
 
+// Records of mixed sizes, some larger than a whole block of the list's
+// storage, stay where they are and keep their bytes while the list grows,
+// loses elements and is sorted.
+TEST_F(RecordList, ElementsOfAnySizeStayInPlaceAsTheListChanges) {
+  const int sizes[] = {12, 5000, 9999, 40, 10000};
+  std::vector<const void*> places;
+  for (int i = 0; i < 600; ++i) {
+    const int size = sizes[i % 5];
+    auto* element = static_cast<unsigned char*>(ARRAY_AddSized(list_, size));
+    std::memcpy(element, &size, sizeof size);
+    std::memset(element + 4, i % 251, static_cast<size_t>(size) - 4);
+    places.push_back(element);
+  }
+  auto* huge = static_cast<int32_t*>(ARRAY_AddSized(list_, 100000));
+  huge[0] = 100000;
+  huge[24999] = 77;
+  EXPECT_EQ(messages_.Take(), "");
+  for (int i = 0; i < 600; ++i) ASSERT_EQ(ARRAY_GetPtr(list_, i), places[static_cast<size_t>(i)]);
+  ARRAY_Delete(list_, 0);
+  list_.compare = [](const void* a, const void* b) {
+    return static_cast<const unsigned char*>(a)[4] - static_cast<const unsigned char*>(b)[4];
+  };
+  ARRAY_Sort(list_);
+  int held = 0;
+  for (int i = 0; i < list_.count; ++i) {
+    const auto* e = static_cast<const unsigned char*>(ARRAY_GetPtr(list_, i));
+    int32_t size;
+    std::memcpy(&size, e, sizeof size);
+    if (size == 100000) {
+      EXPECT_EQ(reinterpret_cast<const int32_t*>(e)[24999], 77);
+      continue;
+    }
+    ASSERT_EQ(e[size - 1], e[4]) << "the whole record kept its bytes";
+    ++held;
+  }
+  EXPECT_EQ(held, 599);
+  EXPECT_EQ(messages_.Take(), "");
+}
+
 TEST(RecordListDeath, IndexOutsideTheListEndsTheProcess) {
   ARRAY list;
   Add(list, Make(1));

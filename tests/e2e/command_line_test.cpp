@@ -3,8 +3,12 @@
 // and the data group file honoured on the way.
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -103,7 +107,7 @@ TEST(CommandLine, ExportThenImportIntoAnEmptyDirectoryGivesTheSameEntries) {
     ProgramResult exported = from.RunWithArgs({std::string("--export=") + format, file});
     EXPECT_EQ(exported.exit_status, 0) << exported.err;
     EXPECT_EQ(exported.out, "");
-    EXPECT_NE(exported.err.find("4 entries exported to '" + file + "'\n"), std::string::npos);
+    EXPECT_EQ(exported.err, "4 entries exported to '" + file + "'\n");
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -255,6 +259,7 @@ TEST(CommandLine, QueryAnswersAsMailReadersExpect) {
     ProgramResult r = box.RunWithArgs({"--query=" + c.text}, "", {{"LANG", "C.UTF-8"}});
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "") << "nothing for the mail reader's screen";
   }
 }
 
@@ -287,6 +292,12 @@ TEST(CommandLine, AProtectedDirectoryNeedsItsPasswordOnTheTerminal) {
       RunInTerminal(box, {"--export=csv", out}, "# Password: ", "sesam-1234\n");
   EXPECT_EQ(right.exit_status, 0) << right.shown;
   EXPECT_EQ(ReadFileText(out), "Name,Private,Office,Mobile,Email,Comment\r\nAnna,1,,,,\r\n");
+
+  // Ctrl-C at the prompt ends the program and gives the terminal its echo back.
+  test_support::TerminalResult interrupted =
+      RunInTerminal(box, {"--export=csv", out}, "# Password: ", "ses\x03");
+  EXPECT_EQ(interrupted.signal, SIGINT);
+  EXPECT_TRUE(interrupted.echo_at_end);
 
   ProgramResult next = box.Run("sesam-1234\nq\n");
   EXPECT_NE(next.out.find("1 wrong passwords tried:\n  at "), std::string::npos) << next.out;
@@ -321,6 +332,29 @@ TEST(CommandLine, AFailedExportSaysWhy) {
                        "/no/such/dir/out.vcf'!\n  (No such file or directory)\n"),
             std::string::npos)
       << r.err;
+}
+
+TEST(CommandLine, TheOptionsHonourTheLockOfARunningProgram) {
+  Sandbox box;
+  box.Run(Add("Anna") + "q\n");
+  const std::vector<uint8_t> saved = ReadBytes(GroupFile(box));
+  const std::string in = box.dir() + "/in.csv";
+  ASSERT_TRUE(test_support::WriteBytes(in, {'N', 'a', 'm', 'e', '\n', 'B', '\n'}));
+  // The test stands for the program that holds the directory.
+  const int lock = open((GroupFile(box) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--import=csv", in}, {"--export=csv", "-"}, {"--query=a"}}) {
+    SCOPED_TRACE(args[0]);
+    ProgramResult r = box.RunWithArgs(args);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "telvana is already in use by another process ('" + GroupFile(box) + "')\n");
+  }
+  EXPECT_EQ(ReadBytes(GroupFile(box)), saved);
+  close(lock);
+  EXPECT_EQ(box.RunWithArgs({"--import=csv", in}).exit_status, 0);
 }
 
 }  // namespace

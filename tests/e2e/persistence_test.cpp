@@ -2,6 +2,7 @@
 // run with changes, read at the next start, exported and imported.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -76,16 +77,71 @@ TEST(Persistence, AClearedPasswordLeavesAnEmptyPasswdSection) {
   EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), test_support::GroupFile({}, {}));
 }
 
-TEST(Persistence, ADamagedFileIsReportedAndLeftAsItIs) {
+// A file that fails to load is moved aside whole before anything could save
+// over it; the next save writes a new file, and the kept one stays as it was.
+TEST(Persistence, AFileThatFailsToLoadIsKeptAsideWithEveryByte) {
+  const FileBytes meier = test_support::TelnrImage({"F0000001", "Meier", "1", "", "", "", ""});
+  const FileBytes huber = test_support::TelnrImage({"F0000002", "Huber", "2", "", "", "", ""});
+  const DBDATI at{2026, 5, 4, 3, 2, 1, 0, 0};
+  const FileBytes password = test_support::PasswdImage("P0000001", "$hash", 1, at);
+  FileBytes cut_short = test_support::GroupFile({meier, huber}, {});
+  cut_short.resize(cut_short.size() - 80 - 100);
+  // A damaged count in the password section: the entries load, the password does not.
+  FileBytes damaged_password = test_support::GroupFile({meier}, {password});
+  const size_t passwd_section = 6 + test_support::kTelnrDescriptorText.size() + 1 + 308;
+  damaged_password[passwd_section + 4] = 'x';
+  struct Case {
+    const char* what;
+    FileBytes bytes;
+    std::string engine_message;
+    int entries_left;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", cut_short, "(TABLE_File_Load) Error reading file!\n", 0},
+      {"damaged password section", damaged_password,
+       "(TABLE_File_Load) Syntax error in definition 'TBL,SIZE'!\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), c.bytes));
+    ProgramResult r = box.Run("a\nNeu\n\n\n\n\n\nq\n");
+    EXPECT_EQ(r.out, kBanner + "error reading tel-vana from file '" + GroupFile(box) + "'!\n" +
+                         "the file was kept as '" + GroupFile(box) + ".damaged'\n" +
+                         StartText(c.entries_left).substr(kBanner.size()) + "> " + kAdd + "> " +
+                         SavedText(box));
+    EXPECT_EQ(r.err, kEngineBanner + c.engine_message);
+    ExpectNormalEnd(r);
+    EXPECT_EQ(test_support::ReadBytes(GroupFile(box) + ".damaged"), c.bytes);
+    EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + (c.entries_left + 1) * 308);
+
+    // A second failure finds the name taken and numbers its copy.
+    ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), c.bytes));
+    ProgramResult again = box.Run("q\n");
+    EXPECT_NE(again.out.find("the file was kept as '" + GroupFile(box) + ".damaged.1'\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(test_support::ReadBytes(GroupFile(box) + ".damaged"), c.bytes);
+    EXPECT_EQ(test_support::ReadBytes(GroupFile(box) + ".damaged.1"), c.bytes);
+  }
+}
+
+// A file the program cannot read at all (here: too large to be a data group
+// file) is kept too: the very same file, not a copy.
+TEST(Persistence, AFileThatCannotBeReadIsKeptAside) {
   Sandbox box;
-  const FileBytes damaged = {'0', '0', '0', '0', '1', ','};
-  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), damaged));
-  ProgramResult r = box.Run("t\nq\n");
+  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), {'0', '0', '0', '0', '1', ','}));
+  ASSERT_EQ(truncate(GroupFile(box).c_str(), 1LL << 32), 0);
+  const FileState before = StateOf(GroupFile(box));
+  ProgramResult r = box.Run("a\nNeu\n\n\n\n\n\nq\n");
   EXPECT_EQ(r.out, kBanner + "error reading tel-vana from file '" + GroupFile(box) + "'!\n" +
-                       "0 entries\n" + kHelp + "> 0 entries\n> ");
-  EXPECT_EQ(r.err, kEngineBanner + "(TABLE_File_Load) Unexpected end of file!\n");
-  ExpectNormalEnd(r);
-  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), damaged);
+                       "the file was kept as '" + GroupFile(box) + ".damaged'\n" +
+                       StartText(0).substr(kBanner.size()) + "> " + kAdd + "> " + SavedText(box));
+  EXPECT_EQ(r.err, kEngineBanner + "(dbio) Cannot open file '" + GroupFile(box) + "' for input!\n");
+  const FileState kept = StateOf(GroupFile(box) + ".damaged");
+  EXPECT_EQ(kept.inode, before.inode);
+  EXPECT_EQ(kept.size, before.size);
+  EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + 308);
 }
 
 TEST(Persistence, ExportedEntriesAreImportedIntoAnotherDirectory) {
@@ -111,7 +167,8 @@ TEST(Persistence, ExportedEntriesAreImportedIntoAnotherDirectory) {
 TEST(Persistence, ExportWithoutAFloppyDriveStillSaves) {
   Sandbox box;
   ProgramResult r = box.Run("a\nMeier\n\n\n\n\n\ne\nq\n", {{"TELVANA_FLOPPY", std::nullopt}});
-  EXPECT_EQ(r.err, kEngineBanner + "error exporting file 'a:\\telvana.grp'!\n");
+  EXPECT_EQ(r.err, kEngineBanner + "error exporting file 'a:\\telvana.grp'!\n" +
+                       "  (No such file or directory)\n");
   EXPECT_TRUE(r.out.ends_with(kAdd + "> > ")) << r.out;  // nothing left to save at the end
   EXPECT_EQ(StateOf(GroupFile(box)).size, 208 + 308);
   ExpectNormalEnd(r);

@@ -60,13 +60,13 @@ Sandbox::~Sandbox() {
   if (!dir_.empty()) host::RemoveTree(dir_);
 }
 
+std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {
+  return BuildEnvironment(*this, changes);
+}
+
 ProgramResult Sandbox::Run(std::string_view input, const EnvChanges& changes,
                            int timeout_seconds) const {
   return RunWithArgs({}, input, changes, timeout_seconds);
-}
-
-std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {
-  return BuildEnvironment(*this, changes);
 }
 
 ProgramResult Sandbox::RunWithArgs(const std::vector<std::string>& args, std::string_view input,

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -29,11 +30,18 @@ void Drain(int master, std::string& shown, int ms) {
 TerminalResult RunInTerminal(const Sandbox& box, const std::vector<std::string>& args,
                              const std::string& prompt, const std::string& keys,
                              int timeout_seconds) {
+  return RunProgramInTerminal(TELVANA_BINARY, args, box.Environment(), box.dir(), {{prompt, keys}},
+                              timeout_seconds);
+}
+
+TerminalResult RunProgramInTerminal(const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    std::vector<std::string> env, const std::string& dir,
+                                    const std::vector<TerminalStep>& steps, int timeout_seconds) {
   TerminalResult result;
   int master = -1, terminal = -1;
   if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return result;
-  std::vector<std::string> env = box.Environment();
-  std::vector<std::string> argv_text{TELVANA_BINARY};
+  std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -50,20 +58,26 @@ TerminalResult RunInTerminal(const Sandbox& box, const std::vector<std::string>&
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(box.dir().c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(terminal);
   const uint64_t deadline = ChildProcess::DeadlineIn(timeout_seconds);
-  bool typed = false;
+  size_t step = 0;
+  size_t seen = 0;  // where the next step's text is looked for
   int status = 0;
   bool ended = false;
   while (host::MonotonicNanos() < deadline) {
     Drain(master, result.shown, 20);
-    if (!typed && result.shown.find(prompt) != std::string::npos) {
-      (void)!write(master, keys.data(), keys.size());  // a short write shows as a failed test
-      typed = true;
+    if (step < steps.size()) {
+      const size_t at = result.shown.find(steps[step].wait_for, seen);
+      if (at != std::string::npos) {
+        const std::string& keys = steps[step].keys;
+        (void)!write(master, keys.data(), keys.size());  // a short write shows as a failed test
+        seen = at + steps[step].wait_for.size();
+        ++step;
+      }
     }
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
@@ -73,6 +87,9 @@ TerminalResult RunInTerminal(const Sandbox& box, const std::vector<std::string>&
   if (ended) {
     for (int i = 0; i < 10; ++i) Drain(master, result.shown, 10);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    termios mode{};
+    result.echo_at_end = tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
   } else {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

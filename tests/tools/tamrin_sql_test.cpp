@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/engine/store/dbfiles_fixture.h"
+#include "tests/support/terminal_run.h"
 #include "tests/tools/tool_process.h"
 
 namespace dbfiles_test {
@@ -205,6 +206,63 @@ TEST_F(TamrinSqlTest, RedoLogThatCannotBeExecutedEndsTheStart) {
     EXPECT_EQ(ReadBytes(DbDir() + "/TB.dat"), table_file);
     EXPECT_TRUE(fs::exists(tmp_.path() + "/ENG.dat/DB.def"));
   }
+}
+
+TEST_F(TamrinSqlTest, HelpAndVersionAnswerAtOnce) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "usage: tamrin-sql ENGINE-NAME DATABASE-NAME\nRuns SQL statements", ""},
+      {{"-h", "ENG", "db"}, 0, "usage: tamrin-sql", ""},
+      {{"--version"}, 0, "tamrin-sql 1.3 (Tamrin 2.0.1)\n", ""},
+      {{"-V"}, 0, "tamrin-sql 1.3 (Tamrin 2.0.1)\n", ""},
+      {{"--bogus", "ENG", "db"}, 2, "", "usage: tamrin-sql ENGINE-NAME DATABASE-NAME\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::string out, err;
+    EXPECT_EQ(Run("", &out, &err, c.args), c.status);
+    EXPECT_TRUE(out.starts_with(c.out_start)) << out;
+    EXPECT_EQ(err, c.err);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+}
+
+TEST_F(TamrinSqlTest, OnATerminalLinesAreEditedAndKeptInAHistory) {
+  const std::vector<std::string> env = {"HOME=" + tmp_.path(), "TAMRIN_PATH=" + tmp_.path(),
+                                        "LANG=C", "TERM=dumb"};
+  // The up arrow brings back the statement before, run a second time; the
+  // left arrow and a typed character mend a line before it is sent.
+  test_support::TerminalResult first = test_support::RunProgramInTerminal(
+      TAMRIN_SQL_BINARY, {"ENG", "db"}, env, tmp_.path(),
+      {{"> ", "CREATE TABLE TB (ID INTEGER)\r"},
+       {"> ", "INSERT INTO TB VALUES (7\x1b[D\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C)\r"},
+       {"> ", "SELECT COUNT(*) FROM TB\r"},
+       {"> ", "\x1b[A\r"},
+       {"> ", "quit\r"}});
+  EXPECT_EQ(first.exit_status, 1) << first.shown;
+  size_t counts = 0;
+  for (size_t at = first.shown.find("sql-command successfully evaluated 1 items");
+       at != std::string::npos;
+       at = first.shown.find("sql-command successfully evaluated 1 items", at + 1)) {
+    ++counts;
+  }
+  EXPECT_EQ(counts, 2u) << first.shown;
+  const std::string history = tmp_.path() + "/.tamrin_sql_history";
+  struct stat st {};
+  ASSERT_EQ(stat(history.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The next run finds the history: two up arrows pass "quit" and reach the
+  // count.
+  test_support::TerminalResult second =
+      test_support::RunProgramInTerminal(TAMRIN_SQL_BINARY, {"ENG", "db"}, env, tmp_.path(),
+                                         {{"> ", "\x1b[A\x1b[A\r"}, {"> ", "quit\r"}});
+  EXPECT_NE(second.shown.find("sql-command successfully evaluated 1 items"), std::string::npos)
+      << second.shown;
 }
 
 }  // namespace

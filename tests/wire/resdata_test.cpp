@@ -170,6 +170,56 @@ TEST_F(ResdataTest, DelRowMovesLaterRowsUpAndRefusesABadRow) {
   }
 }
 
+TEST_F(ResdataTest, KeepRowsRemovesRowsAsDelRowOneByOneWould) {
+  const std::vector<uint8_t> keep_cases[] = {{1, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}};
+  for (const std::vector<uint8_t>& keep : keep_cases) {
+    RESDATA kept, deleted;
+    for (RESDATA* r : {&kept, &deleted}) {
+      RESDATA_Init(*r);
+      RESDATA_Header_Data(*r, "A", DBTK_CHARACTER, 4);
+      RESDATA_Header_Data(*r, "B", DBTK_CHARACTER, 4);
+      for (int i = 0; i < 5; ++i) {
+        RESDATA_Fill(*r, std::to_string(i).c_str());
+        RESDATA_Fill(*r, std::to_string(10 * i).c_str());
+      }
+      RESDATA_Fill(*r, "part");  // a row being filled moves up with the rest
+    }
+    RESDATA_KeepRows(kept, keep);
+    for (int row = 4; row >= 0; --row)
+      if (!keep[static_cast<size_t>(row)]) RESDATA_DelRow(deleted, row);
+    ASSERT_EQ(kept.row_count, deleted.row_count);
+    EXPECT_EQ(kept.memory_total, deleted.memory_total);
+    for (int32_t row = 0; row <= kept.row_count; ++row)
+      for (int32_t column = 0; column < 2; ++column) {
+        const uint8_t* a = RESDATA_Value(kept, row, column);
+        const uint8_t* b = RESDATA_Value(deleted, row, column);
+        ASSERT_EQ(a == nullptr, b == nullptr) << row << "/" << column;
+        if (a) {
+          EXPECT_STREQ(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
+        }
+      }
+    RESDATA_Free(kept);
+    RESDATA_Free(deleted);
+  }
+}
+
+TEST_F(ResdataTest, AHeaderAddedAfterRowsKeepsTheirValuesAndTexts) {
+  RESDATA_Header_Data(r_, "A", DBTK_CHARACTER, 4);
+  RESDATA_Fill(r_, "x");
+  RESDATA_Fill(r_, "y");
+  RESDATA_SetText(r_, 1, 0, "shown");
+  RESDATA_Header_Data(r_, "B", DBTK_CHARACTER, 4);
+  RESDATA_Fill(r_, "z");
+  RESDATA_Fill(r_, "w");
+  EXPECT_EQ(r_.row_count, 3);
+  EXPECT_EQ(Text(0, 0), "x");
+  EXPECT_EQ(Text(0, 1), "<none>");
+  EXPECT_EQ(Text(1, 0), "y");
+  EXPECT_STREQ(RESDATA_Text(r_, 1, 0), "shown");
+  EXPECT_EQ(Text(2, 0), "z");
+  EXPECT_EQ(Text(2, 1), "w");
+}
+
 TEST_F(ResdataTest, InconsistentModesWarnAndGoOn) {
   RESDATA_Header_Data(r_, "S", DBTK_CHARACTER, 5);
   RESDATA_Header_Data(r_, "T", DBTK_CHARACTER, 5);

@@ -1,10 +1,12 @@
 #include "tools/tamrin_sql/sql_console.h"
 
+#include <memory>
 #include <string>
 
 #include "client/db_exec_sql.h"
 #include "client/db_messages.h"
 #include "platform/console.h"
+#include "tools/tamrin_sql/line_editor.h"
 
 namespace {
 
@@ -41,11 +43,13 @@ bool IsQuit(const std::string& line) {
 
 }  // namespace
 
-void SqlConsole_Run(DBHANDLE& handle, bool prompt) {
+void SqlConsole_Run(DBHANDLE& handle, bool terminal) {
+  std::unique_ptr<LineEditor> editor;
+  if (terminal) editor = std::make_unique<LineEditor>(DefaultHistoryPath());
   std::string line;
   for (;;) {
-    if (prompt) host::ConsoleWrite("> ");
-    if (!ReadLine(line) || IsQuit(line)) return;
+    const bool read = editor ? editor->ReadLine("> ", line) : ReadLine(line);
+    if (!read || IsQuit(line)) return;
     // An empty line is no statement.
     if (Trimmed(line).empty()) continue;
     int count = 0;

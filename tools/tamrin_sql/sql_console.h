@@ -5,6 +5,7 @@
 
 #include "client/db_handle.h"
 
-// Runs statements until "quit" or the end of the input. With a prompt,
-// "> " is shown before each line.
-void SqlConsole_Run(DBHANDLE& handle, bool prompt);
+// Runs statements until "quit" or the end of the input. On a terminal the
+// lines are read with editing and history behind the prompt "> "; otherwise
+// they are read as they come, without a prompt.
+void SqlConsole_Run(DBHANDLE& handle, bool terminal);

@@ -135,10 +135,11 @@ RESDATA MakeResult(const std::vector<Row>& rows) {
 TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
   enum class Layout { Random, Descending, DescendingWithOnePair };
   struct Case {
-    int rows;
-    int alphabet;  // distinct numbers (and texts made from them)
-    Layout layout;
-    const char* text_bytes;  // bytes of random texts; empty: texts follow the numbers
+    int rows = 0;
+    int alphabet = 0;  // distinct numbers (and texts made from them)
+    Layout layout = Layout::Random;
+    const char* text_bytes = "";  // bytes of random texts; empty: texts follow the numbers
+    bool padded = false;          // texts padded with blanks to the column's size, as stored
   };
   const Case cases[] = {
       {400, 2, Layout::Random, ""},
@@ -151,6 +152,9 @@ TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
       // and low bytes make the comparison inconsistent.
       {400, 30, Layout::Random, "ab\x84\x94"},
       {300, 30, Layout::Random, "a \x84\x01"},
+      {300, 30, Layout::Random, "a \x01"},
+      {300, 30, Layout::Random, "a \x84\x01", true},
+      {300, 30, Layout::Random, "a\x84", true},
   };
   const std::vector<OrderKeys> key_sets = {
       {{0}, {1}}, {{0}, {-1}},       {{1}, {1}},        {{1}, {-1}},
@@ -166,9 +170,10 @@ TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
         if (c.layout == Layout::DescendingWithOnePair && i == c.rows / 3) n = rows.back().number;
         std::string text;
         if (*c.text_bytes) {
-          size_t length = rng() % 5;
+          size_t length = rng() % 10;
           size_t kinds = std::strlen(c.text_bytes);
           for (size_t k = 0; k < length; ++k) text.push_back(c.text_bytes[rng() % kinds]);
+          if (c.padded) text.resize(9, ' ');
         } else {
           text = "t" + std::to_string(n % 97);
         }
@@ -182,6 +187,48 @@ TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
       }
       RESDATA_Free(result);
     }
+  }
+}
+
+// Equal rows spread ever wider among smaller ones: their queue turns by
+// about half its length at every step, far more than in random inputs.
+TEST(ResultOrder, SortMatchesTheExchangeSortWhenEqualRowsTurnFar) {
+  std::vector<Row> rows;
+  for (int k = 0; k < 150; ++k) {
+    rows.push_back({1, "a", 0});
+    for (int i = 0; i < k / 2 + 1; ++i) rows.push_back({0, "b", 0});
+  }
+  RESDATA result = MakeResult(rows);
+  for (const OrderKeys& keys : {OrderKeys{{0}, {1}}, OrderKeys{{1}, {-1}}}) {
+    auto [fast, literal] = BothOrders(result, keys);
+    EXPECT_EQ(fast, literal) << "first key " << keys.columns[0];
+  }
+  RESDATA_Free(result);
+}
+
+// A text followed by blanks equals the text, yet the blank sorts after a
+// low byte (a control byte, or 0x80 up) that another text has there, so the
+// comparison is no order; wherever that byte lies, the result is still the
+// exchange sort's.
+TEST(ResultOrder, TextsWhoseComparisonIsNoOrder) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"a\x01", "a ", "a"},
+      {"abcdefg\x01x", "abcdefg ", "abcdefg"},
+      {"abcdefgh\x01", "abcdefgh ", "abcdefgh"},
+      {"abcdef\x84z", "abcdef  ", "abcdef"},
+      // Only the blank against the low byte: the comparison is the order of
+      // the texts padded with blanks.
+      {"ab\x84", "ab ", "abc", "a\x84", "ab ", "ab\x84", "abc", "ab  ", "a\x84z"},
+  };
+  for (const auto& texts : cases) {
+    std::vector<Row> rows;
+    for (const std::string& text : texts) rows.push_back({0, text, 0});
+    RESDATA result = MakeResult(rows);
+    for (int direction : {1, -1}) {
+      auto [fast, literal] = BothOrders(result, OrderKeys{{1}, {direction}});
+      EXPECT_EQ(fast, literal) << texts[0] << " direction " << direction;
+    }
+    RESDATA_Free(result);
   }
 }
 

@@ -81,6 +81,19 @@ TEST_F(WhereTest, SingleAttributeConditions) {
   for (const Case& c : cases) EXPECT_EQ(Xs(c.where), c.rows) << c.where;
 }
 
+// Every constant of an IN list is a node of the expression: a long list
+// is answered like a short one, and a refusal after most of it is built
+// leaves nothing behind.
+TEST_F(WhereTest, LongInLists) {
+  std::string values = "1";
+  for (int i = 0; i < 30000; ++i) values += ", " + std::to_string(i);
+  // The last value is filtered first; the leading 1 matches a second time.
+  EXPECT_EQ(Xs("XX IN (" + values + ")"), (Ints{3, 2, 1, 1}));
+  EXPECT_EQ(Xs("XX = 2 AND XX IN (" + values + ") AND YY > 1"), (Ints{2}));
+  EXPECT_EQ(Error("SELECT XX FROM NUMS WHERE XX IN ('a', " + values + ")"),
+            "(WHERE) illegal value for attribute 'XX'");
+}
+
 TEST_F(WhereTest, UniqueIndexAnswersEqualityIgnoringTrailingBlanks) {
   TABLEREC& t = MakeTelnr();
   Insert(t, {"a", "Miller", "x"});

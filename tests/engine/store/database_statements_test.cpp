@@ -191,11 +191,11 @@ TEST_F(DatabaseStatementsTest, FailedSaveWarnsKeepsTheRedoLogAndStillSucceeds) {
   Ok(1, "CREATE TABLE TB (ID INTEGER)");
   Ok(1, "SET TABLE TB STATIC");
   WriteBytes(DbDir() + "/redo.log", Bytes{1});
-  fs::create_directory(DataFile("TB") + ".tmp");
+  // The new data file cannot take the place of a directory in its way.
+  fs::remove(DataFile("TB"));
+  fs::create_directory(DataFile("TB"));
   EXPECT_EQ(Sql(1, "SAVE DATABASE"), Bytes{'1'});
-  EXPECT_EQ(errors_.text(), "(TAMRIN) Data-file '" + DataFile("TB") +
-                                "' could not be created!\n"
-                                "(RORAVIVE) Warning: Could not save database 'DB'\n");
+  EXPECT_EQ(errors_.text(), "(RORAVIVE) Warning: Could not save database 'DB'\n");
   EXPECT_TRUE(fs::exists(DbDir() + "/redo.log"));
 
   errors_.clear();

@@ -63,6 +63,25 @@ TEST_F(DefinitionFileTest, WritesTheWorkedExampleByteForByte) {
   EXPECT_EQ(errors_.text(), "");
 }
 
+TEST_F(DefinitionFileTest, AFileThatSaysTheSameIsNotWrittenAgain) {
+  DBREC db;
+  BuildTelvana(db);
+  ASSERT_EQ(DB_WriteDefinition(db), 1);
+  const std::string path = EngineDir() + "/TELVANA.def";
+  // A replaced file would be a new one: the same text keeps the old file
+  // (marked here by a link of its own), another text replaces it.
+  fs::create_hard_link(path, tmp_.path() + "/mark");
+  ASSERT_EQ(DB_WriteDefinition(db), 1);
+  EXPECT_EQ(fs::hard_link_count(path), 2u);
+  WriteFile(path, "TELNR(0);;;;");
+  fs::remove(tmp_.path() + "/mark");
+  fs::create_hard_link(path, tmp_.path() + "/mark");
+  ASSERT_EQ(DB_WriteDefinition(db), 1);
+  EXPECT_EQ(fs::hard_link_count(path), 1u);
+  EXPECT_EQ(test_support::ReadFileText(path), kPhoneBookDefinitionText);
+  EXPECT_EQ(errors_.text(), "");
+}
+
 TEST_F(DefinitionFileTest, ReadsTheWorkedExampleBack) {
   ASSERT_EQ(Parse("TELVANA", kPhoneBookDefinitionText), 1) << errors_.text();
   DBREC* db = DB_Find("TELVANA");

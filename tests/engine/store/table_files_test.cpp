@@ -2,8 +2,11 @@
 // load reads back, and how damaged files are handled.
 #include "engine/store/table_files.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +24,15 @@ constexpr int32_t kConn = 1;
 constexpr int32_t kRowSize = 10;  // ID INTEGER at 0, NAME CHARACTER(5) at 4
 
 using Strings = std::vector<std::string>;
+
+// The names in the database directory, which a failed save must leave as
+// they were (no temporary file behind).
+Strings DirectoryNames(const std::string& dir) {
+  Strings names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class TableFilesTest : public DiskEngineTest {
  protected:
@@ -86,8 +98,8 @@ TEST_F(TableFilesTest, SaveWritesTheVisibleRowsInChainOrderAndEachIndexOrder) {
   EXPECT_EQ(ReadBytes(IndexFile("TB")), GoodIndex());
   EXPECT_EQ(errors_.text(), "");
   // Nothing but the finished files is left beside them.
-  EXPECT_FALSE(fs::exists(DataFile("TB") + ".tmp"));
-  EXPECT_FALSE(fs::exists(IndexFile("TB") + ".tmp"));
+  for (const std::string& name : DirectoryNames(DbDir()))
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 TEST_F(TableFilesTest, EmptyStaticTableHasHeadersOnly) {
@@ -135,6 +147,52 @@ TEST_F(TableFilesTest, EachSaveAndLoadReversesTheChainAndKeepsTheRows) {
   Reload();
   EXPECT_EQ(errors_.text(), "");
   EXPECT_EQ(Rows("TB"), (Strings{"3|Bo", "2|Al", "1|Cy"}));
+}
+
+TEST_F(TableFilesTest, ASaveOfAnUnchangedTableLeavesItsFilesAsTheLastSaveWroteThem) {
+  MakeTable();
+  // A file written anew is a new file: a link of our own marks the old ones.
+  auto mark = [&] {
+    for (const std::string& f : {DataFile("TB"), IndexFile("TB")}) {
+      fs::remove(f + ".mark");
+      fs::create_hard_link(f, f + ".mark");
+    }
+  };
+  auto kept = [&] {
+    return fs::hard_link_count(DataFile("TB")) == 2 && fs::hard_link_count(IndexFile("TB")) == 2;
+  };
+  mark();
+  Ok(kConn, "SAVE DATABASE");
+  EXPECT_TRUE(kept());
+
+  struct Change {
+    const char* what;
+    std::vector<std::string> statements;
+  };
+  const Change changes[] = {
+      {"insert", {"BEGIN", "INSERT INTO TB VALUES (4, 'Di')", "END"}},
+      {"update", {"BEGIN", "UPDATE TB SET NAME = 'Ed' WHERE ID = 4", "END"}},
+      {"delete", {"BEGIN", "DELETE FROM TB WHERE ID = 4", "END"}},
+      {"dropped index", {"DROP INDEX XN"}},
+  };
+  for (const Change& c : changes) {
+    for (const std::string& statement : c.statements) {
+      Bytes r = Sql(kConn, statement);
+      ASSERT_TRUE(!r.empty() && (r[0] == '1' || r[0] == '3')) << statement;
+    }
+    mark();
+    Ok(kConn, "SAVE DATABASE");
+    EXPECT_FALSE(kept()) << c.what;
+    mark();
+    Ok(kConn, "SAVE DATABASE");
+    EXPECT_TRUE(kept()) << c.what;
+  }
+  // A file that went away is written again.
+  fs::remove(IndexFile("TB"));
+  Ok(kConn, "SAVE DATABASE");
+  EXPECT_TRUE(fs::exists(IndexFile("TB")));
+  for (const std::string& f : {DataFile("TB"), IndexFile("TB")}) fs::remove(f + ".mark");
+  EXPECT_EQ(errors_.text(), "");
 }
 
 TEST_F(TableFilesTest, OrderedIndexIsTakenFromTheIndexFileInPagesOf1333) {
@@ -338,25 +396,86 @@ TEST_F(TableFilesTest, SaveOfATableThatIsNotStaticOrNotLoadedWritesNothing) {
   EXPECT_FALSE(fs::exists(DataFile("TB")));
 }
 
+// While it lives, no file descriptor is free: the next open fails as in a
+// process that has run out of them.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit none = saved_;
+    none.rlim_cur = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A link planted where a fixed temporary name would lie is never followed:
+// the file it points to stays as it was, and the table files are written.
+TEST_F(TableFilesTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  MakeTable();
+  const std::string outside = DbDir() + "/../outside";
+  ASSERT_TRUE(test_support::WriteBytes(outside, {'k', 'e', 'e', 'p'}));
+  for (const std::string& file : {DataFile("TB"), IndexFile("TB")})
+    ASSERT_EQ(symlink(outside.c_str(), (file + ".tmp").c_str()), 0);
+  const Strings names = DirectoryNames(DbDir());
+  EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 1);
+  EXPECT_EQ(ReadBytes(outside), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(DataFile("TB")), GoodData());
+  EXPECT_EQ(ReadBytes(IndexFile("TB")), GoodIndex());
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
+  fs::remove(outside);
+}
+
+// What a save killed before its renames leaves behind holds row data: the
+// next start removes it. Names that only look alike stay.
+TEST_F(TableFilesTest, TheNextStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
+  MakeTable();
+  const Strings names = DirectoryNames(DbDir());
+  const std::string definition = DB_DefinitionPath("DB");
+  const std::string engine_dir = fs::path(definition).parent_path();
+  const Strings engine_names = DirectoryNames(engine_dir);
+  for (const std::string& left :
+       {DataFile("TB") + ".tmpAb3dE9", IndexFile("TB") + ".tmpZz9yX8", definition + ".tmpQw1234"})
+    ASSERT_TRUE(test_support::WriteBytes(left, GoodData()));
+  ASSERT_TRUE(test_support::WriteBytes(DataFile("TB") + ".tmp-keep-me", {'x'}));
+  Reload();
+  Strings expected = names;
+  expected.push_back("TB.dat.tmp-keep-me");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(DirectoryNames(DbDir()), expected);
+  EXPECT_EQ(DirectoryNames(engine_dir), engine_names);
+  fs::remove(DataFile("TB") + ".tmp-keep-me");
+}
+
 TEST_F(TableFilesTest, SaveFailsWithoutTheDatabaseDirectoryOrWhenTheFileCannotBeMade) {
   MakeTable();
   const Bytes before = ReadBytes(DataFile("TB"));
-  // The file is built beside the target first; a directory in its way.
-  fs::create_directory(DataFile("TB") + ".tmp");
-  EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
+  const Strings names = DirectoryNames(DbDir());
+  {
+    NoFreeDescriptors no_files;
+    EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
+  }
   EXPECT_EQ(errors_.text(), "(TAMRIN) Data-file '" + DataFile("TB") + "' could not be created!\n");
   EXPECT_EQ(ReadBytes(DataFile("TB")), before);
-  fs::remove(DataFile("TB") + ".tmp");
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
 
   errors_.clear();
-  fs::create_directory(IndexFile("TB") + ".tmp");
+  // The new index file cannot take the place of a directory in its way.
+  fs::remove(IndexFile("TB"));
+  fs::create_directory(IndexFile("TB"));
   EXPECT_EQ(TABLE_Save(Db(), Table("TB")), 0);
-  EXPECT_EQ(errors_.text(),
-            "(TAMRIN) Index-file '" + IndexFile("TB") + "' could not be created!\n");
-  // The data file was written; the old index file no longer stands beside it.
+  EXPECT_EQ(errors_.text(), "");
+  // The data file was written and its temporary file is gone with the index's.
   EXPECT_EQ(ReadBytes(DataFile("TB")), before);
-  EXPECT_FALSE(fs::exists(IndexFile("TB")));
-  fs::remove(IndexFile("TB") + ".tmp");
+  EXPECT_EQ(DirectoryNames(DbDir()), names);
+  fs::remove(IndexFile("TB"));
 
   errors_.clear();
   fs::remove_all(DbDir());
