@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,54 +68,94 @@ bool HasByteBelowBlank(const uint8_t* bytes, int32_t n) {
 }
 
 // The text comparison ignores trailing blanks, yet a blank that ends one
-// text is compared as a byte against the other text's next byte. That
-// makes it the plain byte-wise order of the texts without their trailing
-// blanks (bytes signed, a prefix first), with one exception: a text x
-// followed only by blanks against a text x followed by a byte below the
-// blank (a control byte, or 0x80 to 0xFF since bytes are signed), where
-// the blank wins. So the comparison is an order of a column's values
-// unless such a pair occurs, which is looked up here: for each byte below
-// the blank in a value, whether some value equals the text before that
-// byte, trailing blanks included, followed by at least one more blank.
-bool TextColumnIsOrdered(const RESDATA& result, int32_t column) {
+// text is compared as a byte against the other text's next byte, while a
+// text that has ended comes before any text that goes on with more than
+// blanks. So it agrees with each of two plain orders except on one kind
+// of pair (bytes below the blank, signed, are the control bytes and 0x80
+// to 0xFF):
+// - the texts without their trailing blanks in byte order, a prefix first
+//   (TextOrder::Trimmed), except for a text x followed only by blanks
+//   against x followed by a byte below the blank, where the blank wins;
+// - the texts padded with blanks without end in byte order
+//   (TextOrder::Padded), except for a text x that ends against x followed
+//   by blanks, if any, and then a byte below the blank, where x comes
+//   first.
+// Where a column's values hold no such pair for one of the orders, the
+// comparison is that order on them. Stored values are padded to their
+// column's size, so a column's values usually have one length and no pair
+// of the second kind.
+enum class TextOrder { None, Trimmed, Padded };
+
+TextOrder TextColumnOrder(const RESDATA& result, int32_t column) {
   bool low_bytes = false;
-  for (int32_t row = 0; row < result.row_count && !low_bytes; ++row) {
+  bool one_length = true;
+  int32_t length = -1;
+  for (int32_t row = 0; row < result.row_count; ++row) {
     RESDATA_Cell cell = RESDATA_CellAt(result, row, column);
-    low_bytes = HasByteBelowBlank(cell.bytes, cell.length > 0 ? cell.length - 1 : 0);
+    if (!low_bytes)
+      low_bytes = HasByteBelowBlank(cell.bytes, cell.length > 0 ? cell.length - 1 : 0);
+    if (row == 0) length = cell.length;
+    if (cell.length != length) one_length = false;
   }
-  if (!low_bytes) return true;
-  // Values with trailing blanks: the text without them, and the most blanks
-  // any value of that text has.
+  if (!low_bytes) return TextOrder::Trimmed;
+  if (one_length) return TextOrder::Padded;
+  auto text_of = [&](int32_t row) {
+    return std::string_view(reinterpret_cast<const char*>(Cell(result, row, column)));
+  };
+  // Pairs of the first kind: for each byte below the blank in a value,
+  // whether some value equals the text before that byte, trailing blanks
+  // included, followed by at least one more blank. Values with trailing
+  // blanks are kept as the text without them, with the most blanks any of
+  // them has.
   std::unordered_map<std::string_view, size_t> blanks;
   for (int32_t row = 0; row < result.row_count; ++row) {
-    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+    std::string_view text = text_of(row);
     size_t n = text.size();
     while (n > 0 && text[n - 1] == ' ') --n;
     if (n == text.size()) continue;
     size_t& most = blanks[text.substr(0, n)];
     most = std::max(most, text.size() - n);
   }
-  if (blanks.empty()) return true;
-  for (int32_t row = 0; row < result.row_count; ++row) {
-    std::string_view text(reinterpret_cast<const char*>(Cell(result, row, column)));
+  bool trimmed_holds = true;
+  for (int32_t row = 0; row < result.row_count && trimmed_holds; ++row) {
+    std::string_view text = text_of(row);
     size_t trimmed = 0;  // length of text[0, i) without its trailing blanks
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && trimmed_holds; ++i) {
       if (static_cast<signed char>(text[i]) < ' ') {
         auto found = blanks.find(text.substr(0, trimmed));
-        if (found != blanks.end() && found->second > i - trimmed) return false;
+        if (found != blanks.end() && found->second > i - trimmed) trimmed_holds = false;
       }
       if (text[i] != ' ') trimmed = i + 1;
     }
   }
-  return true;
+  if (trimmed_holds) return TextOrder::Trimmed;
+  // Pairs of the second kind: for each byte below the blank in a value,
+  // whether some value equals the text before it with none, some or all of
+  // the blanks that come right before the byte.
+  std::unordered_set<std::string_view> values;
+  for (int32_t row = 0; row < result.row_count; ++row) values.insert(text_of(row));
+  for (int32_t row = 0; row < result.row_count; ++row) {
+    std::string_view text = text_of(row);
+    size_t trimmed = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<signed char>(text[i]) < ' ')
+        for (size_t q = trimmed; q <= i; ++q)
+          if (values.count(text.substr(0, q))) return TextOrder::None;
+      if (text[i] != ' ') trimmed = i + 1;
+    }
+  }
+  return TextOrder::Padded;
 }
 
 // Whether the column's three-way comparison orders its values consistently
-// (a total preorder), so that sorting and grouping by it are sound.
-bool ColumnIsOrdered(const RESDATA& result, int32_t column) {
+// (a total preorder), so that sorting and grouping by it are sound; for a
+// text column also which plain order it is on them.
+bool ColumnIsOrdered(const RESDATA& result, int32_t column, TextOrder& text_order) {
+  text_order = TextOrder::Trimmed;
   switch (ColumnType(result, column)) {
     case DBTK_CHARACTER:
-      return TextColumnIsOrdered(result, column);
+      text_order = TextColumnOrder(result, column);
+      return text_order != TextOrder::None;
     case DBTK_FLOAT:
       return FloatColumnIsExact(result, column);
     default:
@@ -280,15 +321,17 @@ uint64_t DoubleKey(double v) {
 }
 
 // The first eight bytes of a text without trailing blanks, each turned from
-// signed into unsigned order, padded with zeros; `length` the trimmed length.
-// A text that is a prefix of another, or that differs from it only in
-// bytes 0x80 (which become 0) beyond its end, gets the same key.
-uint64_t TextKey(const uint8_t* value, int32_t& length) {
+// signed into unsigned order; `length` the trimmed length. For the trimmed
+// order the text is padded with zeros (so a text that is a prefix of
+// another, or that differs from it only in bytes 0x80, which become 0,
+// beyond its end, gets the same key), for the padded order with blanks.
+uint64_t TextKey(const uint8_t* value, TextOrder order, int32_t& length) {
   size_t n = std::strlen(reinterpret_cast<const char*>(value));
   while (n > 0 && value[n - 1] == ' ') --n;
   length = static_cast<int32_t>(n);
+  const unsigned pad = order == TextOrder::Padded ? (' ' ^ 0x80u) : 0u;
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? (value[i] ^ 0x80u) : 0u);
+  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? (value[i] ^ 0x80u) : pad);
   return key;
 }
 
@@ -299,7 +342,7 @@ void SortByKey(std::vector<RankItem>& items) {
   uint64_t differ = 0;
   for (const RankItem& item : items) differ |= item.key ^ items[0].key;
   std::vector<RankItem> buffer;
-  std::array<uint32_t, 256> count;
+  std::array<uint32_t, 256> count{};
   for (size_t b = 0; b < 8; ++b) {
     const int shift = static_cast<int>(8 * b);
     if (((differ >> shift) & 0xff) == 0) continue;
@@ -319,8 +362,9 @@ void SortByKey(std::vector<RankItem>& items) {
 
 // Dense ranks of the rows by one column (rows equal by the column's
 // comparison share a rank, 0 the first). REQUIRES: the column's comparison
-// is a consistent order (ColumnIsOrdered).
-std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, int32_t& distinct) {
+// is a consistent order (ColumnIsOrdered), for a text column `text_order`.
+std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, TextOrder text_order,
+                                 int32_t& distinct) {
   const Token type = ColumnType(result, column);
   const size_t rows = static_cast<size_t>(result.row_count);
   std::vector<const uint8_t*> cells(rows);
@@ -342,7 +386,7 @@ std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, int32_t&
         item.key = DoubleKey(LoadDouble(value));
         break;
       case DBTK_CHARACTER:
-        item.key = TextKey(value, item.length);
+        item.key = TextKey(value, text_order, item.length);
         break;
       default:
         item.key = 0;  // the comparison alone decides
@@ -351,12 +395,15 @@ std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, int32_t&
   }
   const bool keys_decide = type == DBTK_SMALLINT || type == DBTK_INTEGER || type == DBTK_FLOAT;
   // Of two equal keys: texts that fit into the key are ordered by their
-  // length (the shorter is a prefix of the other), all else by comparison.
+  // length in the trimmed order (the shorter is a prefix of the other) and
+  // equal in the padded one (where their lengths cannot differ); all else
+  // by comparison.
+  const bool padded = text_order == TextOrder::Padded;
   auto three_way = [&](const RankItem& a, const RankItem& b) {
     if (a.key != b.key) return a.key < b.key ? -1 : 1;
     if (keys_decide) return 0;
     if (type == DBTK_CHARACTER && a.length <= 8 && b.length <= 8)
-      return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+      return a.length == b.length || padded ? 0 : (a.length < b.length ? -1 : 1);
     return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]);
   };
   SortByKey(items);
@@ -388,6 +435,7 @@ std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, int32_t&
 // The rows ordered by the keys, rows equal in every key in row order: one
 // stable counting sort by each key's ranks, the last key first.
 std::vector<int32_t> StableKeyOrder(const RESDATA& result, const OrderKeys& keys,
+                                    const std::vector<TextOrder>& text_orders,
                                     std::vector<std::vector<int32_t>>& ranks) {
   const size_t rows = static_cast<size_t>(result.row_count);
   std::vector<int32_t> order = IdentityOrder(result.row_count);
@@ -395,7 +443,7 @@ std::vector<int32_t> StableKeyOrder(const RESDATA& result, const OrderKeys& keys
   ranks.assign(keys.columns.size(), {});
   for (size_t k = keys.columns.size(); k-- > 0;) {
     int32_t distinct = 0;
-    ranks[k] = ColumnRanks(result, keys.columns[k], distinct);
+    ranks[k] = ColumnRanks(result, keys.columns[k], text_orders[k], distinct);
     std::vector<int32_t>& rank = ranks[k];
     if (keys.directions[k] < 0)
       for (int32_t& r : rank) r = distinct - 1 - r;
@@ -586,7 +634,7 @@ void AppendGroup(std::span<const int32_t> group, std::span<const int32_t> smalle
   const int32_t joined = d;
   if (joined > 0) {
     const int64_t log = std::bit_width(static_cast<uint32_t>(joined));
-    if (moves <= 4 * joined * log) {
+    if (moves <= int64_t{4} * joined * log) {
       TurnInRing(group, stretches, out);
     } else {
       PlaceByJoins(group, stretches, out);
@@ -685,8 +733,9 @@ void RESULT_ExchangeSort(RESDATA& result, const OrderKeys& keys) {
 void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
   if (result.row_count < 2 || keys.columns.empty()) return;
   bool ordered = true;
-  for (int32_t column : keys.columns)
-    if (!ColumnIsOrdered(result, column)) ordered = false;
+  std::vector<TextOrder> text_orders(keys.columns.size());
+  for (size_t k = 0; k < keys.columns.size(); ++k)
+    if (!ColumnIsOrdered(result, keys.columns[k], text_orders[k])) ordered = false;
   if (!ordered) {
     RESULT_ExchangeSort(result, keys);
     return;
@@ -695,7 +744,7 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
   // groups' placement needs; without two equal rows its order is already
   // the exchange sort's, the one sorted order.
   std::vector<std::vector<int32_t>> ranks;
-  std::vector<int32_t> order = StableKeyOrder(result, keys, ranks);
+  std::vector<int32_t> order = StableKeyOrder(result, keys, text_orders, ranks);
   auto equal = [&ranks](int32_t a, int32_t b) {
     for (const std::vector<int32_t>& rank : ranks)
       if (rank[static_cast<size_t>(a)] != rank[static_cast<size_t>(b)]) return false;

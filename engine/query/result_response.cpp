@@ -54,7 +54,7 @@ void AddBody(const RESDATA& result, int32_t first, int32_t count) {
   for (int32_t start = first; start < first + count; start += kStretch) {
     int32_t n = std::min(kStretch, first + count - start);
     for (int32_t i = 0; i < n; ++i) {
-      int32_t row = result.row_order[static_cast<size_t>(start + i)];
+      int32_t row = result.row_order[static_cast<size_t>(start) + static_cast<size_t>(i)];
       for (size_t c = 0; c < columns; ++c) {
         RESDATA_Cell cell = RESDATA_CellAt(result, row, static_cast<int32_t>(c));
         if (cell.bytes) __builtin_prefetch(cell.bytes);

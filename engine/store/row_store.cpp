@@ -15,6 +15,26 @@ namespace {
 
 constexpr int32_t kFirstHeaders = 50;
 constexpr int32_t kMoreHeaders = 10000;
+// Images per block when no load has announced its rows.
+constexpr size_t kImagesPerBlock = 512;
+
+// A fresh block for this many images; what was left of the last one stays
+// unused.
+void NewImageBlock(STORE& store, size_t images) {
+  store.image_blocks.push_back(
+      std::make_unique_for_overwrite<uint8_t[]>(images * static_cast<size_t>(store.row_size)));
+  store.images_left = images;
+}
+
+// The next free image of the last block. REQUIRES: row_size > 0.
+StoredImage CutImage(STORE& store) {
+  if (store.images_left == 0) NewImageBlock(store, kImagesPerBlock);
+  const size_t size = static_cast<size_t>(store.row_size);
+  uint8_t* block = store.image_blocks.back().get();
+  // Blocks are used from their end, so the count left tells the place.
+  uint8_t* image = block + (--store.images_left) * size;
+  return StoredImage(image, StoredImageDeleter(false));
+}
 
 // A header for a new row or version: the free head, else a new one at the
 // end. Its image is zero-filled either way, so bytes that no value sets are
@@ -25,6 +45,7 @@ int32_t TakeHeader(STORE& store) {
   if (store.free_head != -1) {
     r = store.free_head;
     store.free_head = STORE_Row(store, r).next;
+    --store.free_count;
   } else {
     if (store.rows.size() == store.rows.capacity()) {
       // At least 10,000 more at a time; a large table grows by half, so that
@@ -39,8 +60,7 @@ int32_t TakeHeader(STORE& store) {
   }
   ROWHDR& h = STORE_Row(store, r);
   if (store.row_size > 0) {
-    if (!h.data)
-      h.data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(store.row_size));
+    if (!h.data) h.data = CutImage(store);
     std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
   }
   h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
@@ -104,10 +124,14 @@ class NewestCount {
 void STORE_Init(STORE& store) {
   store.rows.clear();
   store.rows.shrink_to_fit();
+  // The images went with their headers.
+  store.image_blocks.clear();
+  store.images_left = 0;
   store.capacity = -1;
   store.row_size = -1;
   store.chain_head = -1;
   store.free_head = -1;
+  store.free_count = 0;
   store.non_unique.Clear();
   store.unique.Clear();
   store.newest_rows = 0;
@@ -129,9 +153,12 @@ int32_t STORE_NewRow(STORE& store, int32_t insert_ts) {
 }
 
 void STORE_Reserve(STORE& store, int32_t more_rows) {
-  if (more_rows <= 0) return;
-  const size_t wanted = store.rows.size() + static_cast<size_t>(more_rows);
-  if (wanted > store.rows.capacity()) store.rows.reserve(wanted);
+  // Freed headers (with their images) are taken first.
+  const size_t fresh = static_cast<size_t>(std::max(0, more_rows - store.free_count));
+  if (fresh == 0) return;
+  if (store.rows.size() + fresh > store.rows.capacity())
+    store.rows.reserve(store.rows.size() + fresh);
+  if (store.row_size > 0 && store.images_left < fresh) NewImageBlock(store, fresh);
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
@@ -161,6 +188,7 @@ void STORE_FreeRow(STORE& store, int32_t r) {
   h.previous = -1;
   h.next = store.free_head;
   store.free_head = r;
+  ++store.free_count;
   count.Done(survivor);
 }
 
@@ -218,9 +246,13 @@ int32_t STORE_Change(STORE& store, int32_t r, int32_t ts) {
 void STORE_Free(STORE& store) {
   store.rows.clear();
   store.rows.shrink_to_fit();
+  // The images went with their headers.
+  store.image_blocks.clear();
+  store.images_left = 0;
   store.capacity = -1;
   store.chain_head = -1;
   store.free_head = -1;
+  store.free_count = 0;
   store.non_unique.Clear();
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Free(index.hash);

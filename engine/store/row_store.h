@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/store/bucket_table.h"
 #include "engine/store/idxarray.h"
 #include "engine/store/key_map.h"
 #include "engine/store/ptrlist.h"
@@ -24,6 +25,20 @@ struct TABLEREC;
 
 inline constexpr int32_t kNoTimestamp = -1;
 
+// A row image. The store cuts its images from large blocks it owns, so a
+// table of many rows makes few allocations; an image of its own (a test's,
+// say) is freed with its header.
+struct StoredImageDeleter {
+  bool owned = true;
+  StoredImageDeleter() = default;
+  StoredImageDeleter(std::default_delete<uint8_t[]>) {}
+  explicit StoredImageDeleter(bool owned_image) : owned(owned_image) {}
+  void operator()(uint8_t* image) const {
+    if (owned) std::default_delete<uint8_t[]>()(image);
+  }
+};
+using StoredImage = std::unique_ptr<uint8_t[], StoredImageDeleter>;
+
 struct ROWHDR {
   int32_t insert_ts = kNoTimestamp;  // -1 for an update version
   int32_t delete_ts = kNoTimestamp;
@@ -33,8 +48,8 @@ struct ROWHDR {
   int32_t before = -1;  // update version: the row it replaces
   int32_t after = -1;   // row with a pending update: its update version
   int32_t row_number = -1;
-  std::unique_ptr<uint8_t[]> data;  // row_size bytes, kept when the header is reused
-  int32_t file_position = -1;       // position in the data file of the last save
+  StoredImage data;            // row_size bytes, kept when the header is reused
+  int32_t file_position = -1;  // position in the data file of the last save
 };
 
 // A non-unique index: the attributes it names, in index order.
@@ -49,6 +64,7 @@ struct STORE {
   int32_t row_size = -1;     // -1 until the table's attributes are known
   int32_t chain_head = -1;
   int32_t free_head = -1;
+  int32_t free_count = 0;           // headers on the free chain
   IDXARRAY<AttribList> non_unique;  // index name -> attribute list
   IDXARRAY<UNIQUEIDX> unique;       // index name -> unique index
   // The rows of the newest state (what a reader at or above every timestamp
@@ -63,6 +79,10 @@ struct STORE {
   // that finds both as they were then would write the same bytes again.
   uint64_t changes = 0;
   uint64_t saved_changes = kNeverSaved;
+  // The blocks the row images are cut from, and how many images of the
+  // last one are still free. Released only with all rows (STORE_Free).
+  std::vector<std::unique_ptr<uint8_t[]>> image_blocks;
+  size_t images_left = 0;
   int32_t saved_timestamp = kNoTimestamp;
   static constexpr uint64_t kNeverSaved = UINT64_MAX;
 };
@@ -123,7 +143,7 @@ inline const uint8_t* STORE_Data(const STORE& store, int32_t row) {
 // Hash table of row numbers. A bucket keeps its entries in insertion order;
 // removal moves the bucket's last entry into the freed place.
 struct IDXHASH {
-  std::vector<std::vector<int32_t>> buckets;
+  BucketTable buckets;
   int32_t size = -1;
   int32_t count = 0;
   // Where each row sits in its bucket (-1: not in the hash), so that removal
@@ -136,7 +156,8 @@ struct IDXHASH {
 void IDXHASH_New(IDXHASH& hash, int32_t size);
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row);
 int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row);
-const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
+// The rows of the value's bucket, valid until the hash changes.
+BucketTable::View IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
 void IDXHASH_Clear(IDXHASH& hash);
 void IDXHASH_Free(IDXHASH& hash);
 

@@ -18,8 +18,8 @@ constexpr uint32_t kCharFactor = 300017;
 constexpr uint32_t kBlankHash = 32 * kCharFactor;  // 9600544
 constexpr int32_t kHashedTextBytes = 15;
 
-std::vector<int32_t>& BucketOf(IDXHASH& hash, uint32_t value) {
-  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+size_t BucketOf(const IDXHASH& hash, uint32_t value) {
+  return value % static_cast<uint32_t>(hash.size);
 }
 
 void NoteSlot(IDXHASH& hash, int32_t row, int32_t slot) {
@@ -105,8 +105,7 @@ void IDXHASH_New(IDXHASH& hash, int32_t size) {
     DB_Error("(IDXHASH_New) Warning: HashSize %d is too small (11 used)\n", size);
     size = kSmallestHashSize;
   }
-  hash.buckets.clear();
-  hash.buckets.resize(static_cast<size_t>(size));
+  hash.buckets.Reset(static_cast<size_t>(size));
   hash.size = size;
   hash.count = 0;
   hash.slot_of_row.clear();
@@ -114,21 +113,21 @@ void IDXHASH_New(IDXHASH& hash, int32_t size) {
 }
 
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row) {
-  // Buckets grow as they fill: a large hash of short buckets stays small.
-  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  const size_t b = BucketOf(hash, value);
   if (!hash.repeated_rows && SlotOf(hash, row) != -1) {
     // The same row twice: positions per row no longer tell where it is.
     hash.repeated_rows = true;
     hash.slot_of_row.clear();
   }
-  bucket.push_back(row);
-  NoteSlot(hash, row, static_cast<int32_t>(bucket.size()) - 1);
+  hash.buckets.Push(b, row);
+  NoteSlot(hash, row, static_cast<int32_t>(hash.buckets[b].size()) - 1);
   ++hash.count;
 }
 
 int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row) {
   if (hash.size <= 0) return 0;
-  std::vector<int32_t>& bucket = BucketOf(hash, value);
+  const size_t b = BucketOf(hash, value);
+  const BucketTable::View bucket = hash.buckets[b];
   size_t slot;
   if (!hash.repeated_rows) {
     int32_t s = SlotOf(hash, row);
@@ -140,31 +139,30 @@ int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row) {
     if (it == bucket.end()) return 0;
     slot = static_cast<size_t>(it - bucket.begin());
   }
-  int32_t last = bucket.back();
-  bucket[slot] = last;
-  bucket.pop_back();
+  // The bucket's last entry takes the freed place.
+  const int32_t last = bucket[bucket.size() - 1];
+  hash.buckets.Set(b, slot, last);
+  hash.buckets.PopBack(b);
   NoteSlot(hash, last, static_cast<int32_t>(slot));
   NoteSlot(hash, row, -1);
   --hash.count;
   return 1;
 }
 
-const std::vector<int32_t>& IDXHASH_Bucket(const IDXHASH& hash, uint32_t value) {
-  static const std::vector<int32_t> kNone;
-  if (hash.size <= 0) return kNone;
-  return hash.buckets[value % static_cast<uint32_t>(hash.size)];
+BucketTable::View IDXHASH_Bucket(const IDXHASH& hash, uint32_t value) {
+  if (hash.size <= 0) return {nullptr, 0};
+  return hash.buckets[BucketOf(hash, value)];
 }
 
 void IDXHASH_Clear(IDXHASH& hash) {
-  for (auto& bucket : hash.buckets) bucket.clear();
+  hash.buckets.EmptyAll();
   hash.count = 0;
   hash.slot_of_row.clear();
   hash.repeated_rows = false;
 }
 
 void IDXHASH_Free(IDXHASH& hash) {
-  hash.buckets.clear();
-  hash.buckets.shrink_to_fit();
+  hash.buckets.Reset(0);
   hash.size = -1;
   hash.count = 0;
   hash.slot_of_row.clear();

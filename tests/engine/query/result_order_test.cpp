@@ -135,10 +135,11 @@ RESDATA MakeResult(const std::vector<Row>& rows) {
 TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
   enum class Layout { Random, Descending, DescendingWithOnePair };
   struct Case {
-    int rows;
-    int alphabet;  // distinct numbers (and texts made from them)
-    Layout layout;
-    const char* text_bytes;  // bytes of random texts; empty: texts follow the numbers
+    int rows = 0;
+    int alphabet = 0;  // distinct numbers (and texts made from them)
+    Layout layout = Layout::Random;
+    const char* text_bytes = "";  // bytes of random texts; empty: texts follow the numbers
+    bool padded = false;          // texts padded with blanks to the column's size, as stored
   };
   const Case cases[] = {
       {400, 2, Layout::Random, ""},
@@ -152,6 +153,8 @@ TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
       {400, 30, Layout::Random, "ab\x84\x94"},
       {300, 30, Layout::Random, "a \x84\x01"},
       {300, 30, Layout::Random, "a \x01"},
+      {300, 30, Layout::Random, "a \x84\x01", true},
+      {300, 30, Layout::Random, "a\x84", true},
   };
   const std::vector<OrderKeys> key_sets = {
       {{0}, {1}}, {{0}, {-1}},       {{1}, {1}},        {{1}, {-1}},
@@ -170,6 +173,7 @@ TEST(ResultOrder, SortMatchesTheExchangeSortOnLargerInputs) {
           size_t length = rng() % 10;
           size_t kinds = std::strlen(c.text_bytes);
           for (size_t k = 0; k < length; ++k) text.push_back(c.text_bytes[rng() % kinds]);
+          if (c.padded) text.resize(9, ' ');
         } else {
           text = "t" + std::to_string(n % 97);
         }
@@ -212,13 +216,18 @@ TEST(ResultOrder, TextsWhoseComparisonIsNoOrder) {
       {"abcdefg\x01x", "abcdefg ", "abcdefg"},
       {"abcdefgh\x01", "abcdefgh ", "abcdefgh"},
       {"abcdef\x84z", "abcdef  ", "abcdef"},
+      // Only the blank against the low byte: the comparison is the order of
+      // the texts padded with blanks.
+      {"ab\x84", "ab ", "abc", "a\x84", "ab ", "ab\x84", "abc", "ab  ", "a\x84z"},
   };
   for (const auto& texts : cases) {
     std::vector<Row> rows;
     for (const std::string& text : texts) rows.push_back({0, text, 0});
     RESDATA result = MakeResult(rows);
-    auto [fast, literal] = BothOrders(result, OrderKeys{{1}, {1}});
-    EXPECT_EQ(fast, literal) << texts[0];
+    for (int direction : {1, -1}) {
+      auto [fast, literal] = BothOrders(result, OrderKeys{{1}, {direction}});
+      EXPECT_EQ(fast, literal) << texts[0] << " direction " << direction;
+    }
     RESDATA_Free(result);
   }
 }
