@@ -60,6 +60,9 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
   const int32_t room = std::clamp(announced, 0, kMostRowsReserved);
   STORE_Reserve(store, room);
   UNIQUE_Reserve(store, room);
+  // Nothing here looks a key up (a load does not test uniqueness): the key
+  // maps take this request's rows at its end, whatever way it ends.
+  UniqueBatch batch(store);
 
   while (offset < length) {
     const int row_start = offset;

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/error_reporter.h"
+#include "engine/engine.h"
+
 namespace tamrin {
 
 namespace {
 
 constexpr size_t kFirstSlots = 16;
+// Stretches of slots a batch is sorted into.
+constexpr int kPartitionBits = 12;
 
 // At most half of the slots are used: probe runs stay short.
 size_t SlotsFor(size_t entries) {
@@ -38,11 +43,46 @@ void KeyMap::Place(uint32_t tag, int32_t row) {
 }
 
 void KeyMap::Insert(uint64_t key, int32_t row) {
+  if (batching_) {
+    batch_.push_back({key, row});
+    return;
+  }
   if (SlotsFor(count_ + 1) > slots_.size()) Rehash(SlotsFor(count_ + 1) * 2);
   Place(Tag(Mixed(key)), row);
 }
 
+void KeyMap::EndBatch() {
+  batching_ = false;
+  if (batch_.empty()) return;
+  Reserve(count_ + batch_.size());
+  // A counting sort of the entries by the high bits of their slot: the
+  // entries of one stretch of slots are entered one after the other.
+  const int slot_bits = std::countr_zero(slots_.size());
+  const int part_bits = std::min(slot_bits, kPartitionBits);
+  const size_t parts = size_t{1} << part_bits;
+  auto part_of = [&](uint32_t tag) { return HomeOfTag(tag) >> (slot_bits - part_bits); };
+  std::vector<uint32_t> starts(parts + 1, 0);
+  std::vector<uint32_t> tags(batch_.size());
+  for (size_t i = 0; i < batch_.size(); ++i) {
+    tags[i] = Tag(Mixed(batch_[i].key));
+    ++starts[part_of(tags[i]) + 1];
+  }
+  for (size_t p = 0; p < parts; ++p) starts[p + 1] += starts[p];
+  std::vector<Slot> sorted(batch_.size());
+  for (size_t i = 0; i < batch_.size(); ++i)
+    sorted[starts[part_of(tags[i])]++] = Slot{tags[i], batch_[i].row};
+  batch_.clear();
+  batch_.shrink_to_fit();
+  for (const Slot& s : sorted) Place(s.tag, s.row);
+}
+
+void KeyMap::BatchFault() {
+  DB_Error("(KeyMap) Lookup during a batch\n");
+  DB_EmergencyExit(1);
+}
+
 bool KeyMap::Erase(uint64_t key, int32_t row) {
+  if (!batch_.empty()) BatchFault();
   if (slots_.empty()) return false;
   const uint32_t tag = Tag(Mixed(key));
   size_t i = HomeOfTag(tag);
@@ -68,6 +108,7 @@ bool KeyMap::Erase(uint64_t key, int32_t row) {
 void KeyMap::Clear() {
   for (Slot& s : slots_) s = Slot{};
   count_ = 0;
+  batch_.clear();
 }
 
 }  // namespace tamrin

@@ -24,14 +24,22 @@ class KeyMap {
   void Insert(uint64_t key, int32_t row);
   // False when the pair is not in the map.
   bool Erase(uint64_t key, int32_t row);
-  // Empties the map; its room stays.
+  // Empties the map (and a batch's entries); its room stays.
   void Clear();
-  size_t size() const { return count_; }
+  size_t size() const { return count_ + batch_.size(); }
+
+  // Between these, Insert only notes its entry; EndBatch enters them all in
+  // the order of their slots, so a bulk load touches the map's memory from
+  // one end to the other instead of once at random for every row.
+  // REQUIRES: no Erase or ForEachRow during a batch.
+  void BeginBatch() { batching_ = true; }
+  void EndBatch();
 
   // Calls f(row) for every row entered under the key, in no particular
   // order, until f returns false.
   template <typename F>
   void ForEachRow(uint64_t key, F f) const {
+    if (!batch_.empty()) BatchFault();
     if (slots_.empty()) return;
     const uint64_t mixed = Mixed(key);
     for (size_t i = Home(mixed);; i = (i + 1) & mask_) {
@@ -61,11 +69,18 @@ class KeyMap {
   size_t Home(uint64_t mixed) const { return HomeOfTag(Tag(mixed)); }
   size_t HomeOfTag(uint32_t tag) const { return static_cast<size_t>(tag) & mask_; }
   void Place(uint32_t tag, int32_t row);
+  [[noreturn]] static void BatchFault();
   void Rehash(size_t slot_count);
 
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   size_t count_ = 0;
+  bool batching_ = false;
+  struct Pending {
+    uint64_t key;
+    int32_t row;
+  };
+  std::vector<Pending> batch_;
 };
 
 }  // namespace tamrin

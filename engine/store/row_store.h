@@ -190,6 +190,21 @@ void UNIQUE_Grow(STORE& store, int32_t timestamp);
 // Room in every unique index's key map for this many more rows (the bucket
 // hashes keep their sizes and grow as described).
 void UNIQUE_Reserve(STORE& store, int32_t more_rows);
+// Between these the key maps of the store's unique indexes take their rows
+// in one batch (a bulk load): no UNIQUE_Check, UNIQUE_Probe or
+// UNIQUE_RemoveRow in between. UniqueBatch pairs them.
+void UNIQUE_BeginBatch(STORE& store);
+void UNIQUE_EndBatch(STORE& store);
+class UniqueBatch {
+ public:
+  explicit UniqueBatch(STORE& store) : store_(store) { UNIQUE_BeginBatch(store_); }
+  ~UniqueBatch() { UNIQUE_EndBatch(store_); }
+  UniqueBatch(const UniqueBatch&) = delete;
+  UniqueBatch& operator=(const UniqueBatch&) = delete;
+
+ private:
+  STORE& store_;
+};
 // Empties every unique index of the store (its hash and its key map together).
 void UNIQUE_Clear(STORE& store);
 // A row missing from an index is an internal fault that ends the process.

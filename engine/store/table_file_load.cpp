@@ -246,16 +246,20 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   // finds the end).
   STORE_Reserve(store, static_cast<int32_t>(count) + 1);
   UNIQUE_Reserve(store, static_cast<int32_t>(count));
-  for (size_t i = 0; i < count; ++i) {
-    int32_t r = STORE_NewRow(store, ts);
-    std::memcpy(STORE_Data(store, r), row_bytes(i), static_cast<size_t>(row_size));
-    // Loading does not test uniqueness.
-    if (!UNIQUE_AddRow(store, r)) UNIQUE_Grow(store, ts);
-    if (!header) ORDERED_AddRow(table, r);
-    file_rows.push_back(r);
+  {
+    // Loading looks no key up: the key maps take the rows in one batch.
+    UniqueBatch batch(store);
+    for (size_t i = 0; i < count; ++i) {
+      int32_t r = STORE_NewRow(store, ts);
+      std::memcpy(STORE_Data(store, r), row_bytes(i), static_cast<size_t>(row_size));
+      // Loading does not test uniqueness.
+      if (!UNIQUE_AddRow(store, r)) UNIQUE_Grow(store, ts);
+      if (!header) ORDERED_AddRow(table, r);
+      file_rows.push_back(r);
+    }
+    // The header taken for the read that found the end goes back to the free list.
+    STORE_FreeRow(store, STORE_NewRow(store, ts));
   }
-  // The header taken for the read that found the end goes back to the free list.
-  STORE_FreeRow(store, STORE_NewRow(store, ts));
 
   if (header && TABLE_HasOrderedIndexes(table)) {
     IndexFileLoader index(table, TABLE_IndexPath(db.name, table.name), file_rows);

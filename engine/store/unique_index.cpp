@@ -216,6 +216,16 @@ void UNIQUE_Reserve(STORE& store, int32_t more_rows) {
   });
 }
 
+void UNIQUE_BeginBatch(STORE& store) {
+  store.unique.ForEach(
+      [](int32_t, const std::string&, UNIQUEIDX& index) { index.by_key.BeginBatch(); });
+}
+
+void UNIQUE_EndBatch(STORE& store) {
+  store.unique.ForEach(
+      [](int32_t, const std::string&, UNIQUEIDX& index) { index.by_key.EndBatch(); });
+}
+
 void UNIQUE_Clear(STORE& store) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Clear(index.hash);

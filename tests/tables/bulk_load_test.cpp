@@ -28,6 +28,8 @@ using test_support::FileBytes;
 struct Outcome {
   int telnr = -1, passwd = -1;
   std::string telnr_store, passwd_store, engine_messages, client_messages, redo_log;
+  // The uniqueness test of every row in chain order: what the key maps find.
+  std::string unique_checks;
 };
 
 // Texts of random lengths (empty and full ones included) from letters,
@@ -110,8 +112,11 @@ class BulkLoadTest : public test_support::GroupFileFixture {
           return PASSWD_Load_Insert(*static_cast<const PASSWDREC*>(r), h);
         },
         bulk ? &PASSWD_Bulk_Insert() : nullptr);
-    if (const tamrin::TABLEREC* telnr = tamrin::Engine().databases[0]->tables.Find("TELNR"))
+    if (const tamrin::TABLEREC* telnr = tamrin::Engine().databases[0]->tables.Find("TELNR")) {
       out.telnr_store = test_support::SnapshotTable(*telnr);
+      for (int32_t r : test_support::VisibleRows(telnr->store, tamrin::kNoTimestamp))
+        out.unique_checks += tamrin::UNIQUE_Check(telnr->store, r) ? '1' : '0';
+    }
     out.passwd_store = test_support::SnapshotTable(Table("PASSWD"));
     out.engine_messages = errors();
     const std::string redo = EngineDir() + "/TELVANA/redo.log";
@@ -144,6 +149,7 @@ class BulkLoadTest : public test_support::GroupFileFixture {
     // Whole pictures are long; compare them without printing them.
     EXPECT_TRUE(bulk.telnr_store == single.telnr_store) << what;
     EXPECT_TRUE(bulk.passwd_store == single.passwd_store) << what;
+    EXPECT_EQ(bulk.unique_checks, single.unique_checks) << what;
     return single;
   }
 };
@@ -171,6 +177,10 @@ TEST_F(BulkLoadTest, RandomDirectoriesGiveTheSameStores) {
         },
         "entries " + std::to_string(c.entries));
     EXPECT_EQ(loaded.telnr + loaded.passwd, 2);
+    // Repeated names are found by the uniqueness test.
+    if (c.entries > 8) {
+      EXPECT_NE(loaded.unique_checks.find('0'), std::string::npos);
+    }
     EXPECT_EQ(loaded.engine_messages, "");
     Restart();
   }
