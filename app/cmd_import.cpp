@@ -32,7 +32,7 @@ struct KeptRows {
   KeptRows(const KeptRows&) = delete;
   KeptRows& operator=(const KeptRows&) = delete;
 
-  std::vector<TELNRREC> telnr;  // in the table's order
+  TelnrRows telnr;  // in the table's order
   ARRAY passwd;
 };
 
@@ -56,8 +56,8 @@ bool PutBack(DBHANDLE& handle, const KeptRows& kept) {
   DBCONNSLOT& slot = *handle.connection;
   return TABLE_InTransaction(slot, [&] {
            bool complete = TELNR_Delete_All(handle) && PASSWD_Delete_All(handle);
-           for (const TELNRREC& entry : kept.telnr)
-             complete = TELNR_Load_Insert(entry, handle) && complete;
+           for (size_t i = 0; i < kept.telnr.size(); ++i)
+             complete = TELNR_Load_Insert(kept.telnr[i], handle) && complete;
            for (int i = 0; i < kept.passwd.count; ++i)
              complete = PASSWD_Load_Insert(PasswdAt(kept.passwd, i), handle) && complete;
            return complete ? 1 : 0;
@@ -71,13 +71,14 @@ bool EmptyOrBlank(std::string_view text) {
 // Prints the names the file brought that the directory did not have, and
 // gives the file's entries by name for the merge (read in the same pass);
 // none when the table could not be read.
-std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const std::vector<TELNRREC>& kept) {
+std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const TelnrRows& kept) {
   KeptNames names;
   names.Reserve(kept.size());
-  for (const TELNRREC& entry : kept) names.Add(FieldText(entry.Name));
-  std::vector<TELNRREC> rows;
+  for (size_t i = 0; i < kept.size(); ++i) names.Add(FieldText(kept[i].Name));
+  TelnrRows rows;
   if (!TELNR_Read_All(handle, rows)) return std::nullopt;
-  for (const TELNRREC& entry : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TELNRREC entry = rows[i];
     const std::string_view name = FieldText(entry.Name);
     if (!names.Contains(name)) {
       host::ConsolePrintf("'%s' loaded\n", std::string(STR_WithoutTrailingBlanks(name)).c_str());
@@ -130,15 +131,15 @@ void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
 // and insert, so it answers as the table would at that moment. A name that
 // more than one row carries is asked of the table itself, which reports it;
 // so is every name when the look-up could not be made.
-void MergeEntries(DBHANDLE& handle, const std::vector<TELNRREC>& kept, EntriesByName* loaded) {
-  for (TELNRREC entry : kept) {
+void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded) {
+  for (size_t i = 0; i < kept.size(); ++i) {
+    TELNRREC entry = kept[i];
     const std::string_view name = FieldText(entry.Name);
-    int rows = 0;
-    TELNRREC* found = loaded ? loaded->Find(name, rows) : nullptr;
+    const std::optional<EntriesByName::Found> found = loaded ? loaded->Find(name) : std::nullopt;
     // An empty or all-blank name is also asked of the table: there an empty
     // text and blanks are stored apart, and which one a look-up finds is the
     // table's own answer.
-    if (!loaded || rows > 1 || STR_WithoutTrailingBlanks(name).empty()) {
+    if (!loaded || (found && found->rows > 1) || STR_WithoutTrailingBlanks(name).empty()) {
       TELNRREC asked = entry;
       if (TELNR_Get_Name(asked, handle)) {
         FillFrom(entry, asked);
@@ -147,11 +148,12 @@ void MergeEntries(DBHANDLE& handle, const std::vector<TELNRREC>& kept, EntriesBy
         TELNR_Insert(entry, handle);
       }
     } else if (found) {
-      FillFrom(entry, *found);
+      const TELNRREC row = loaded->Entry(*found);
+      FillFrom(entry, row);
       // A row that would get exactly the values it holds is left alone: the
       // update would write the same image in the same place of the table.
-      if (SameRow(entry, *found)) continue;
-      if (TELNR_Update(entry, handle)) *found = entry;
+      if (SameRow(entry, row)) continue;
+      if (TELNR_Update(entry, handle)) loaded->Set(entry);
     } else if (TELNR_Insert(entry, handle)) {
       loaded->Set(entry);
     }

@@ -1,5 +1,7 @@
 #include "app/entries_by_name.h"
 
+#include <utility>
+
 #include "client/text_tools.h"
 
 namespace {
@@ -10,11 +12,13 @@ std::string_view Key(std::string_view name) {
 
 }  // namespace
 
-EntriesByName::EntriesByName(std::vector<TELNRREC> rows) : entries_(std::move(rows)) {
-  rows_.assign(entries_.size(), 0);
-  by_name_.Reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    int32_t& at = by_name_.Put(Key(FieldText(entries_[i].Name)), static_cast<int32_t>(i));
+EntriesByName::EntriesByName(TelnrRows rows) : entries_(std::move(rows)) {
+  const size_t count = entries_.size();
+  rows_.assign(count, 0);
+  by_name_.Reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TELNRREC entry = entries_[i];
+    int32_t& at = by_name_.Put(Key(FieldText(entry.Name)), static_cast<int32_t>(i));
     // A name seen before: the later row stands for it, and counts one more.
     const int32_t seen = rows_[static_cast<size_t>(at)];
     at = static_cast<int32_t>(i);
@@ -22,19 +26,20 @@ EntriesByName::EntriesByName(std::vector<TELNRREC> rows) : entries_(std::move(ro
   }
 }
 
-TELNRREC* EntriesByName::Find(std::string_view name, int& rows) {
+std::optional<EntriesByName::Found> EntriesByName::Find(std::string_view name) const {
   const int32_t* at = by_name_.Find(Key(name));
-  rows = at ? rows_[static_cast<size_t>(*at)] : 0;
-  return at ? &entries_[static_cast<size_t>(*at)] : nullptr;
+  if (!at) return std::nullopt;
+  const size_t i = static_cast<size_t>(*at);
+  return Found{i, rows_[i]};
 }
 
 void EntriesByName::Set(const TELNRREC& entry) {
   const int32_t next = static_cast<int32_t>(entries_.size());
   const int32_t at = by_name_.Put(Key(FieldText(entry.Name)), next);
   if (at == next) {
-    entries_.push_back(entry);
+    entries_.Append(entry);
     rows_.push_back(1);
   } else {
-    entries_[static_cast<size_t>(at)] = entry;
+    entries_.Put(static_cast<size_t>(at), entry);
   }
 }

@@ -5,26 +5,32 @@
 // entries it kept against this, one look-up per entry instead of a select.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/name_table.h"
-#include "tables/telnr_record.h"
+#include "tables/telnr_rows.h"
 
 class EntriesByName {
  public:
   // The table's rows, as read from it.
-  explicit EntriesByName(std::vector<TELNRREC> rows);
+  explicit EntriesByName(TelnrRows rows);
 
-  // The row's values as they stand now, null when no row carries the name;
-  // `rows` tells how many rows carry it. Valid until the next Set.
-  TELNRREC* Find(std::string_view name, int& rows);
+  struct Found {
+    size_t at = 0;  // the entry that stands for the name
+    int rows = 0;   // how many rows carry the name
+  };
+  // None when no row carries the name.
+  std::optional<Found> Find(std::string_view name) const;
+  // The row's values as they stand now.
+  TELNRREC Entry(const Found& found) const { return entries_[found.at]; }
   // The table's row of that name now holds these values (after an update or
   // an insert); a name not yet known counts one row.
   void Set(const TELNRREC& entry);
 
  private:
-  std::vector<TELNRREC> entries_;
+  TelnrRows entries_;
   std::vector<int32_t> rows_;  // per entry: the rows that carry its name
   NameTable by_name_;          // name without trailing blanks -> index
 };

@@ -1,7 +1,6 @@
 #include "tables/telnr_module.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "client/db_api.h"
 #include "client/value_strings.h"
@@ -116,7 +115,7 @@ int TELNR_Fetch_All(TELNRREC& record) {
   return TABLE_Fetch(AllRows(), &record);
 }
 
-int TELNR_Read_All(DBHANDLE& handle, std::vector<TELNRREC>& rows) {
+int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows) {
   TELNRREC record{};
   TELNR_Init(record);
   const DBconn* conn = handle.connection ? handle.connection->conn.get() : nullptr;
@@ -130,14 +129,10 @@ int TELNR_Read_All(DBHANDLE& handle, std::vector<TELNRREC>& rows) {
         {offsetof(TELNRREC, Handy), sizeof record.Handy},
         {offsetof(TELNRREC, Email), sizeof record.Email},
         {offsetof(TELNRREC, Comment), sizeof record.Comment}};
-    std::vector<uint8_t> bytes;
     const int64_t read = tamrin::ENGINE_ReadRecords(
         conn->conn_id, "TELNR",
-        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, bytes);
+        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, rows.bytes());
     if (read >= 0) {
-      const size_t first = rows.size();
-      rows.resize(first + static_cast<size_t>(read));
-      std::memcpy(rows.data() + first, bytes.data(), static_cast<size_t>(read) * sizeof record);
       // The cursor as a select fetched to its end leaves it.
       ARRAY_Free(AllRows().list);
       AllRows().position = 0;
@@ -145,7 +140,7 @@ int TELNR_Read_All(DBHANDLE& handle, std::vector<TELNRREC>& rows) {
     }
   }
   if (!TELNR_Select_All(record, handle)) return 0;
-  while (TELNR_Fetch_All(record)) rows.push_back(record);
+  while (TELNR_Fetch_All(record)) rows.Append(record);
   return 1;
 }
 

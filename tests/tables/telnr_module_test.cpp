@@ -310,16 +310,18 @@ TEST_F(TelnrModule, ReadAllGivesWhatSelectAndFetchGive) {
     TELNR_Init(record);
     ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
     while (TELNR_Fetch_All(record)) fetched.push_back(record);
-    std::vector<TELNRREC> read;
+    TelnrRows read;
     ASSERT_EQ(TELNR_Read_All(handle(), read), 1);
     ASSERT_EQ(read.size(), fetched.size());
-    for (size_t i = 0; i < read.size(); ++i)
-      EXPECT_EQ(std::memcmp(&read[i], &fetched[i], sizeof(TELNRREC)), 0) << "row " << i;
+    for (size_t i = 0; i < read.size(); ++i) {
+      const TELNRREC row = read[i];
+      EXPECT_EQ(std::memcmp(&row, &fetched[i], sizeof(TELNRREC)), 0) << "row " << i;
+    }
     EXPECT_EQ(TELNR_Fetch_All(record), 0) << "the cursor ends as after a select fetched through";
     ASSERT_EQ(TELNR_Delete_All(handle()), 1);
   }
   ASSERT_EQ(Sql("DROP TABLE TELNR")->status, DBresult::kDone);
-  std::vector<TELNRREC> none;
+  TelnrRows none;
   EXPECT_EQ(TELNR_Read_All(handle(), none), 0) << "fails as the select does";
   EXPECT_EQ(DB_Messages_Text().rfind("BAD RESPONSE to dbexec1 command.\nError: ", 0), 0u);
 }
