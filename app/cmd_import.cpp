@@ -2,8 +2,10 @@
 // that only the file has are added, names on both sides keep the values in
 // use and take the file's values only for their empty fields, and the
 // password and the recorded tries stay as they were.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/directory_files.h"
@@ -23,35 +25,23 @@ namespace {
 // The directory as it was before the import.
 struct KeptRows {
   KeptRows() {
-    ARRAY_Init(telnr);
-    telnr.table = kTelnrTable;
     ARRAY_Init(passwd);
     passwd.table = kPasswdTable;
   }
-  ~KeptRows() {
-    ARRAY_Free(telnr);
-    ARRAY_Free(passwd);
-  }
+  ~KeptRows() { ARRAY_Free(passwd); }
   KeptRows(const KeptRows&) = delete;
   KeptRows& operator=(const KeptRows&) = delete;
 
-  ARRAY telnr;
+  TelnrRows telnr;  // in the table's order
   ARRAY passwd;
 };
-
-const TELNRREC& TelnrAt(const ARRAY& list, int i) {
-  return *static_cast<const TELNRREC*>(ARRAY_GetPtr(list, i));
-}
 
 const PASSWDREC& PasswdAt(const ARRAY& list, int i) {
   return *static_cast<const PASSWDREC*>(ARRAY_GetPtr(list, i));
 }
 
 bool Keep(DBHANDLE& handle, KeptRows& kept) {
-  TELNRREC entry;
-  TELNR_Init(entry);
-  if (!TELNR_Select_All(entry, handle)) return false;
-  while (TELNR_Fetch_All(entry)) ARRAY_Add(kept.telnr, &entry);
+  if (!TELNR_Read_All(handle, kept.telnr)) return false;
   PASSWDREC row;
   PASSWD_Init(row);
   if (!PASSWD_Select_All(row, handle)) return false;
@@ -66,8 +56,8 @@ bool PutBack(DBHANDLE& handle, const KeptRows& kept) {
   DBCONNSLOT& slot = *handle.connection;
   return TABLE_InTransaction(slot, [&] {
            bool complete = TELNR_Delete_All(handle) && PASSWD_Delete_All(handle);
-           for (int i = 0; i < kept.telnr.count; ++i)
-             complete = TELNR_Load_Insert(TelnrAt(kept.telnr, i), handle) && complete;
+           for (size_t i = 0; i < kept.telnr.size(); ++i)
+             complete = TELNR_Load_Insert(kept.telnr[i], handle) && complete;
            for (int i = 0; i < kept.passwd.count; ++i)
              complete = PASSWD_Load_Insert(PasswdAt(kept.passwd, i), handle) && complete;
            return complete ? 1 : 0;
@@ -80,22 +70,21 @@ bool EmptyOrBlank(std::string_view text) {
 
 // Prints the names the file brought that the directory did not have, and
 // gives the file's entries by name for the merge (read in the same pass);
-// false when the table could not be read.
-bool ReportNewNames(DBHANDLE& handle, const ARRAY& kept, EntriesByName& loaded) {
+// none when the table could not be read.
+std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const TelnrRows& kept) {
   KeptNames names;
-  names.Reserve(static_cast<size_t>(kept.count));
-  for (int i = 0; i < kept.count; ++i) names.Add(FieldText(TelnrAt(kept, i).Name));
-  TELNRREC entry;
-  TELNR_Init(entry);
-  if (!TELNR_Select_All(entry, handle)) return false;
-  while (TELNR_Fetch_All(entry)) {
+  names.Reserve(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) names.Add(FieldText(kept[i].Name));
+  TelnrRows rows;
+  if (!TELNR_Read_All(handle, rows)) return std::nullopt;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TELNRREC entry = rows[i];
     const std::string_view name = FieldText(entry.Name);
     if (!names.Contains(name)) {
       host::ConsolePrintf("'%s' loaded\n", std::string(STR_WithoutTrailingBlanks(name)).c_str());
     }
-    loaded.Add(entry);
   }
-  return true;
+  return EntriesByName(std::move(rows));
 }
 
 void RestorePasswords(DBHANDLE& handle, const ARRAY& kept) {
@@ -142,11 +131,11 @@ void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
 // and insert, so it answers as the table would at that moment. A name that
 // more than one row carries is asked of the table itself, which reports it;
 // so is every name when the look-up could not be made.
-void MergeEntries(DBHANDLE& handle, const ARRAY& kept, EntriesByName* loaded) {
-  for (int i = 0; i < kept.count; ++i) {
-    TELNRREC entry = TelnrAt(kept, i);
+void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded) {
+  for (size_t i = 0; i < kept.size(); ++i) {
+    TELNRREC entry = kept[i];
     const std::string_view name = FieldText(entry.Name);
-    EntriesByName::Found* found = loaded ? loaded->Find(name) : nullptr;
+    const std::optional<EntriesByName::Found> found = loaded ? loaded->Find(name) : std::nullopt;
     // An empty or all-blank name is also asked of the table: there an empty
     // text and blanks are stored apart, and which one a look-up finds is the
     // table's own answer.
@@ -159,11 +148,12 @@ void MergeEntries(DBHANDLE& handle, const ARRAY& kept, EntriesByName* loaded) {
         TELNR_Insert(entry, handle);
       }
     } else if (found) {
-      FillFrom(entry, found->entry);
+      const TELNRREC row = loaded->Entry(*found);
+      FillFrom(entry, row);
       // A row that would get exactly the values it holds is left alone: the
       // update would write the same image in the same place of the table.
-      if (SameRow(entry, found->entry)) continue;
-      if (TELNR_Update(entry, handle)) found->entry = entry;
+      if (SameRow(entry, row)) continue;
+      if (TELNR_Update(entry, handle)) loaded->Set(entry);
     } else if (TELNR_Insert(entry, handle)) {
       loaded->Set(entry);
     }
@@ -195,14 +185,12 @@ void Cmd_Import(AppState& app) {
     }
     return;
   }
-  EntriesByName loaded;
-  loaded.Reserve(static_cast<size_t>(kept.telnr.count));
-  const bool looked_up = ReportNewNames(handle, kept.telnr, loaded);
+  std::optional<EntriesByName> loaded = ReportNewNames(handle, kept.telnr);
   // One transaction for all the changes: every commit walks the table's
   // changes, so one per entry would make a large import slow.
   TABLE_InTransaction(*handle.connection, [&] {
     RestorePasswords(handle, kept.passwd);
-    MergeEntries(handle, kept.telnr, looked_up ? &loaded : nullptr);
+    MergeEntries(handle, kept.telnr, loaded ? &*loaded : nullptr);
     return 1;
   });
   host::ConsolePrintf("file '%s' loaded successfully!\n", floppy.c_str());

@@ -1,5 +1,7 @@
 #include "app/entries_by_name.h"
 
+#include <utility>
+
 #include "client/text_tools.h"
 
 namespace {
@@ -10,31 +12,34 @@ std::string_view Key(std::string_view name) {
 
 }  // namespace
 
-void EntriesByName::Reserve(size_t entries) {
-  found_.reserve(entries);
-  by_name_.Reserve(entries);
+EntriesByName::EntriesByName(TelnrRows rows) : entries_(std::move(rows)) {
+  const size_t count = entries_.size();
+  rows_.assign(count, 0);
+  by_name_.Reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TELNRREC entry = entries_[i];
+    int32_t& at = by_name_.Put(Key(FieldText(entry.Name)), static_cast<int32_t>(i));
+    // A name seen before: the later row stands for it, and counts one more.
+    const int32_t seen = rows_[static_cast<size_t>(at)];
+    at = static_cast<int32_t>(i);
+    rows_[i] = seen + 1;
+  }
 }
 
-EntriesByName::Found& EntriesByName::Slot(const TELNRREC& entry) {
-  const int32_t next = static_cast<int32_t>(found_.size());
-  const int32_t at = by_name_.Put(Key(FieldText(entry.Name)), next);
-  if (at == next) found_.emplace_back();
-  return found_[static_cast<size_t>(at)];
-}
-
-void EntriesByName::Add(const TELNRREC& entry) {
-  Found& found = Slot(entry);
-  found.entry = entry;
-  ++found.rows;
+std::optional<EntriesByName::Found> EntriesByName::Find(std::string_view name) const {
+  const int32_t* at = by_name_.Find(Key(name));
+  if (!at) return std::nullopt;
+  const size_t i = static_cast<size_t>(*at);
+  return Found{i, rows_[i]};
 }
 
 void EntriesByName::Set(const TELNRREC& entry) {
-  Found& found = Slot(entry);
-  found.entry = entry;
-  if (found.rows == 0) found.rows = 1;
-}
-
-EntriesByName::Found* EntriesByName::Find(std::string_view name) {
-  const int32_t* at = by_name_.Find(Key(name));
-  return at ? &found_[static_cast<size_t>(*at)] : nullptr;
+  const int32_t next = static_cast<int32_t>(entries_.size());
+  const int32_t at = by_name_.Put(Key(FieldText(entry.Name)), next);
+  if (at == next) {
+    entries_.Append(entry);
+    rows_.push_back(1);
+  } else {
+    entries_.Put(static_cast<size_t>(at), entry);
+  }
 }

@@ -4,32 +4,33 @@
 // blanks; letter case and every other byte count. The import merges the
 // entries it kept against this, one look-up per entry instead of a select.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/name_table.h"
-#include "tables/telnr_record.h"
+#include "tables/telnr_rows.h"
 
 class EntriesByName {
  public:
-  struct Found {
-    TELNRREC entry{};  // the row's values as they stand now
-    int rows = 0;      // how many rows carry the name
-  };
+  // The table's rows, as read from it.
+  explicit EntriesByName(TelnrRows rows);
 
-  // An entry read from the table.
-  void Add(const TELNRREC& entry);
+  struct Found {
+    size_t at = 0;  // the entry that stands for the name
+    int rows = 0;   // how many rows carry the name
+  };
+  // None when no row carries the name.
+  std::optional<Found> Find(std::string_view name) const;
+  // The row's values as they stand now.
+  TELNRREC Entry(const Found& found) const { return entries_[found.at]; }
   // The table's row of that name now holds these values (after an update or
   // an insert); a name not yet known counts one row.
   void Set(const TELNRREC& entry);
-  // Null when no row carries the name. Valid until the next Add or Set.
-  Found* Find(std::string_view name);
-
-  void Reserve(size_t entries);
 
  private:
-  Found& Slot(const TELNRREC& entry);
-
-  std::vector<Found> found_;
-  NameTable by_name_;  // name without trailing blanks -> index in found_
+  TelnrRows entries_;
+  std::vector<int32_t> rows_;  // per entry: the rows that carry its name
+  NameTable by_name_;          // name without trailing blanks -> index
 };

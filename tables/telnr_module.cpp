@@ -1,8 +1,11 @@
 #include "tables/telnr_module.h"
 
+#include <cstddef>
+
 #include "client/db_api.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
+#include "engine/engine.h"
 #include "tables/full_read.h"
 #include "tables/table_fill.h"
 #include "tables/table_requests.h"
@@ -110,6 +113,35 @@ int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle) {
 
 int TELNR_Fetch_All(TELNRREC& record) {
   return TABLE_Fetch(AllRows(), &record);
+}
+
+int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows) {
+  TELNRREC record{};
+  TELNR_Init(record);
+  const DBconn* conn = handle.connection ? handle.connection->conn.get() : nullptr;
+  if (conn) {
+    // The columns in order into the text fields, as TELNR_Fill copies them.
+    static constexpr tamrin::RecordField kFields[] = {
+        {offsetof(TELNRREC, TELNR_Id), sizeof record.TELNR_Id},
+        {offsetof(TELNRREC, Name), sizeof record.Name},
+        {offsetof(TELNRREC, Private), sizeof record.Private},
+        {offsetof(TELNRREC, Office), sizeof record.Office},
+        {offsetof(TELNRREC, Handy), sizeof record.Handy},
+        {offsetof(TELNRREC, Email), sizeof record.Email},
+        {offsetof(TELNRREC, Comment), sizeof record.Comment}};
+    const int64_t read = tamrin::ENGINE_ReadRecords(
+        conn->conn_id, "TELNR",
+        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, rows.bytes());
+    if (read >= 0) {
+      // The cursor as a select fetched to its end leaves it.
+      ARRAY_Free(AllRows().list);
+      AllRows().position = 0;
+      return 1;
+    }
+  }
+  if (!TELNR_Select_All(record, handle)) return 0;
+  while (TELNR_Fetch_All(record)) rows.Append(record);
+  return 1;
 }
 
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle) {

@@ -12,6 +12,7 @@
 #include "client/db_result.h"
 #include "tables/table_requests.h"
 #include "tables/telnr_record.h"
+#include "tables/telnr_rows.h"
 
 // iDB codes of TELNR_Do.
 inline constexpr int kTelnrDoNothing = 0;
@@ -48,6 +49,11 @@ int TELNR_Delete_All(DBHANDLE& handle);
 // fetch. The record is used to fill each row.
 int TELNR_Select_All(TELNRREC& record, DBHANDLE& handle);
 int TELNR_Fetch_All(TELNRREC& record);
+// Every row appended to `rows` as TELNR_Select_All and TELNR_Fetch_All give
+// them to a record fresh from TELNR_Init, read straight from the table where
+// the engine can give them so (else through the select). 1, or 0 as the
+// select fails.
+int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows);
 int TELNR_Select_Name(TELNRREC& record, DBHANDLE& handle);
 // The same with the pattern given apart: a pattern may be longer than the
 // Name field holds ("%" around a name of the full column width).

@@ -83,9 +83,9 @@ double Median(std::vector<double> values) {
 }
 
 // A part of a name that exactly `wanted` names contain, or the nearest
-// count found. Candidates start at a word (or the blank before it) and end
-// inside the number, so each is counted once per name that holds it at that
-// place; the best candidates are then counted against every name.
+// count found. Candidates end inside the number and are counted once per
+// name that holds them at that place; the best ones are then counted
+// against every name, which is the count that holds.
 std::string PartMatching(const std::vector<TELNRREC>& entries, size_t wanted, size_t& found) {
   std::vector<std::string> names;
   for (const TELNRREC& e : entries)
@@ -95,9 +95,11 @@ std::string PartMatching(const std::vector<TELNRREC>& entries, size_t wanted, si
     const size_t number = name.rfind(' ');
     if (number == std::string::npos) continue;
     for (size_t start = 0; start <= number; ++start) {
-      if (start > 0 && name[start] != ' ' && name[start - 1] != ' ') continue;
-      for (size_t end = number + 2; end <= name.size(); ++end)
-        ++counts[name.substr(start, end - start)];
+      // From a word's start: up to any digit of the number. From inside a
+      // word (the end of a surname): up to the number's first two digits.
+      const bool word = start == 0 || name[start] == ' ' || name[start - 1] == ' ';
+      const size_t last = word ? name.size() : std::min(name.size(), number + 3);
+      for (size_t end = number + 2; end <= last; ++end) ++counts[name.substr(start, end - start)];
     }
   }
   auto distance = [&](size_t n) { return n > wanted ? n - wanted : wanted - n; };
@@ -106,7 +108,7 @@ std::string PartMatching(const std::vector<TELNRREC>& entries, size_t wanted, si
   std::sort(nearest.begin(), nearest.end());
   std::string best;
   found = 0;
-  for (size_t i = 0; i < std::min<size_t>(nearest.size(), 20); ++i) {
+  for (size_t i = 0; i < std::min<size_t>(nearest.size(), 50); ++i) {
     size_t n = 0;
     for (const std::string& name : names) n += name.find(nearest[i].second) != std::string::npos;
     if (best.empty() || distance(n) < distance(found)) {
@@ -305,8 +307,7 @@ int main(int argc, char** argv) {
   }
   const std::string found = "found " + std::to_string(part_matches) + " items";
   {
-    // No part of the generated names is held by exactly 100 of them; the
-    // nearest count is shown.
+    // Should no part be held by exactly 100 names, the nearest count is shown.
     Job j{"\"f\" of a part matching " + std::to_string(part_matches), 70, {}, {}, {}};
     j.ours = Measure(runs, put_root("all.grp"), [&] {
       return ran_and_shows(RunPiped(ours("f\n" + part + "\nq\n")), {found});

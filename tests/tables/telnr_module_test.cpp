@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,65 @@ TEST_F(TelnrModule, ColumnsWiderThanTheRecordAreCutNotOverrun) {
   EXPECT_EQ(std::string(record.TELNR_Id), id.substr(0, 8));
   EXPECT_EQ(std::string(record.Name), name.substr(0, 35));
   EXPECT_EQ(Trimmed(record.Comment), "c");
+}
+
+// TELNR_Read_All reads the rows straight from the table where it can; it
+// must give what the select and its fetches give, byte for byte, also where
+// it has to go through the select (a table the user remade).
+TEST_F(TelnrModule, ReadAllGivesWhatSelectAndFetchGive) {
+  const struct {
+    const char* what;
+    const char* remake;  // statements run before, ';' between them
+  } cases[] = {
+      {"the phone book's table", ""},
+      {"wider columns",
+       "DROP TABLE TELNR;CREATE TABLE TELNR (TELNR_ID CHARACTER(40), NAME CHARACTER(200), "
+       "PRIVATE CHARACTER(25), OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), "
+       "COMMENT CHARACTER(80))"},
+      {"a column that is no text",
+       "DROP TABLE TELNR;CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), "
+       "PRIVATE INTEGER, OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), "
+       "COMMENT CHARACTER(80))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string statements = c.remake;
+    for (size_t at = 0; at < statements.size();) {
+      size_t end = std::min(statements.find(';', at), statements.size());
+      ASSERT_EQ(Sql(statements.substr(at, end - at).c_str())->status, DBresult::kDone);
+      at = end + 1;
+    }
+    ASSERT_EQ(dbbegin(*handle().connection), 1);
+    for (const char* values :
+         {"'a1', 'O\\'Neil', '', 'x', '', '', ''", "'a2', 'Full', '1', '2', '3', 'e@x', 'note'",
+          "'a3', '', '', '', '', '', ''", "'a4', ' x ', '', '', '', '', '   '"}) {
+      std::string insert = "INSERT INTO TELNR VALUES (" + std::string(values) + ")";
+      if (std::string(c.what) == "a column that is no text")
+        insert = "INSERT INTO TELNR VALUES ('b', 'n', 7, '', '', '', '')";
+      DBresultHandle inserted = Sql(insert.c_str());
+      ASSERT_EQ(inserted->status, DBresult::kDone) << insert << ": " << inserted->message;
+      if (std::string(c.what) == "a column that is no text") break;
+    }
+    ASSERT_EQ(dbend(*handle().connection), 1);
+    std::vector<TELNRREC> fetched;
+    TELNRREC record{};
+    TELNR_Init(record);
+    ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
+    while (TELNR_Fetch_All(record)) fetched.push_back(record);
+    TelnrRows read;
+    ASSERT_EQ(TELNR_Read_All(handle(), read), 1);
+    ASSERT_EQ(read.size(), fetched.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+      const TELNRREC row = read[i];
+      EXPECT_EQ(std::memcmp(&row, &fetched[i], sizeof(TELNRREC)), 0) << "row " << i;
+    }
+    EXPECT_EQ(TELNR_Fetch_All(record), 0) << "the cursor ends as after a select fetched through";
+    ASSERT_EQ(TELNR_Delete_All(handle()), 1);
+  }
+  ASSERT_EQ(Sql("DROP TABLE TELNR")->status, DBresult::kDone);
+  TelnrRows none;
+  EXPECT_EQ(TELNR_Read_All(handle(), none), 0) << "fails as the select does";
+  EXPECT_EQ(DB_Messages_Text().rfind("BAD RESPONSE to dbexec1 command.\nError: ", 0), 0u);
 }
 
 using TelnrFrame = test_support::DirectoryFixture;

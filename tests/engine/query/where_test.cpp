@@ -114,6 +114,44 @@ TEST_F(WhereTest, OrderedIndexServesRangesAndBetween) {
   EXPECT_EQ(Xs("XX <> 2"), (Ints{3, 1}));  // not served by the index: a scan
 }
 
+// A text meets a DATE, TIME or TIMESTAMP through one conversion, each place
+// with its own answer: a constant when the filter is built, an attribute's
+// text at each row on either side of the comparison.
+TEST_F(WhereTest, TextsMeetDatesTimesAndTimestampsThroughOneConversion) {
+  tamrin::TABLEREC& moments = AddTable("MOMENTS", {{"TD", DBTK_CHARACTER, 10},
+                                                   {"TT", DBTK_CHARACTER, 8},
+                                                   {"TS", DBTK_CHARACTER, 26},
+                                                   {"DD", DBTK_DATE},
+                                                   {"TI", DBTK_TIME},
+                                                   {"ST", DBTK_TIMESTAMP}});
+  Insert(moments, {"2003-07-12", "10:05:09", "2003-07-12-10.05.09.000123", DBDATE{2003, 7, 12},
+                   DBTIME{10, 5, 9}, DBDATI{2003, 7, 12, 10, 5, 9, 0, 123}});
+  for (const char* where : {"DD = TD", "TD = DD", "TI = TT", "TT = TI", "ST = TS", "TS = ST",
+                            "DD = '2003-07-12'", "TI = '10:05:09'"}) {
+    Response r = Sql(std::string("SELECT TD FROM MOMENTS WHERE ") + where);
+    EXPECT_EQ(r.status, '2') << where << ": " << r.error;
+    EXPECT_EQ(r.rows.size(), 1u) << where;
+  }
+  struct Case {
+    const char* where;
+    const char* answer;
+    const char* report;
+  } cases[] = {
+      {"TI = '24:00:00'", "(WHERE) illegal TIME value '24:00:00' given for attribute TI",
+       "(StrgToTime) Invalid timestamp (24:00:00)\n"},
+      {"ST = '2003-07-12'", "(WHERE) illegal TIMESTAMP value '2003-07-12' given for attribute ST",
+       "(StrgToDati) Invalid timestamp (2003-07-12)\n"},
+      {"DD = TT", "(SELECT) Error in evaluation of WHERE-expression",
+       "(StrgToDate) Invalid date (10:05:09)\n"},
+      {"TS = TI", "(SELECT) Error in evaluation of WHERE-expression",
+       "(StrgToTime) Invalid time (2003-07-12-10.05.09.000123)\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Error(std::string("SELECT TD FROM MOMENTS WHERE ") + c.where), c.answer) << c.where;
+    EXPECT_EQ(TakeErrors(), c.report) << c.where;
+  }
+}
+
 TEST_F(WhereTest, ValueRefusals) {
   struct Case {
     const char* where;
