@@ -13,8 +13,8 @@
 #include "client/date_time.h"
 #include "client/record_list.h"
 #include "client/value_strings.h"
+#include "common/memory.h"
 #include "platform/console.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "tables/passwd_module.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "client/db_api.h"
+#include "common/memory.h"
 #include "platform/console.h"
-#include "sqlfront/transport/fault_exit.h"
 
 namespace {
 

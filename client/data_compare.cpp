@@ -13,8 +13,8 @@
 #include "client/text_tools.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "platform/text_format.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "wire/values.h"
 
 namespace {

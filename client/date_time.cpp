@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/error_reporter.h"
-#include "sqlfront/transport/fault_exit.h"
+#include "common/memory.h"
 
 ClientCalendar& TheClientCalendar() {
   static ClientCalendar calendar;

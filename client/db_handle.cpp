@@ -10,7 +10,6 @@
 #include "common/error_reporter.h"
 #include "common/memory.h"
 #include "platform/process.h"
-#include "sqlfront/transport/fault_exit.h"
 
 namespace {
 

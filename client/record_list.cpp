@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/error_reporter.h"
-#include "sqlfront/transport/fault_exit.h"
+#include "common/memory.h"
 #include "wire/values.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "client/text_tools.h"
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "platform/text_format.h"
-#include "sqlfront/transport/fault_exit.h"
 
 ValueStringPool& TheValueStringPool() {
   static ValueStringPool pool;

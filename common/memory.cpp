@@ -30,9 +30,9 @@ void DB_OutOfMemory() {
   host::ImmediateExit(1);
 }
 
-void DB_FatalExit(int status) {
-  if (g_failure_handler) g_failure_handler(status);
-  host::ImmediateExit(status);
+void ClientFaultExit() {
+  if (g_failure_handler) g_failure_handler(1);
+  host::ImmediateExit(1);
 }
 
 void* DB_Malloc(size_t n) {

@@ -22,13 +22,14 @@ void DB_SetFailureHandler(FailureHandler handler);
 // Reports the shortage and ends the process; never returns.
 [[noreturn]] void DB_OutOfMemory();
 
-// Ends the process after an internal fault that the caller has reported: runs
-// the registered failure handler (the engine's DB_EmergencyExit) with the
-// status, or ends the process at once when none is registered. Only for the
-// shared layers below the engine (wire/), which cannot name its exit; the
-// engine ends through DB_EmergencyExit, the client side through
-// ClientFaultExit.
-[[noreturn]] void DB_FatalExit(int status);
+// The one way out on an internal fault for everything outside the engine:
+// the client side (transport, client library, table modules, phone book) and
+// the shared layers below the engine (wire/), which cannot name its exit. The
+// caller has reported the fault. Runs the registered failure handler (the
+// engine's DB_EmergencyExit, which saves every database and ends with status
+// 1), or ends the process at once with status 1 when none is registered.
+// The engine itself ends through DB_EmergencyExit.
+[[noreturn]] void ClientFaultExit();
 
 // Routes std::bad_alloc of every C++ allocation to DB_OutOfMemory.
 void DB_InstallNewHandler();

@@ -11,9 +11,9 @@
 #include "client/date_text.h"
 #include "client/db_transactions.h"
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "engine/engine.h"
 #include "sqlfront/transport/connection.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "tables/descriptor_text.h"
 #include "wire/values.h"
 

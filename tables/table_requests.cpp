@@ -39,7 +39,18 @@ void TABLE_StartRequest(uint8_t command, const char* table) {
 }
 
 void TABLE_AddText(std::string_view text) {
-  DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
+  // A field's text holds no zero byte: written as DBquery_addtokstring
+  // writes it (token, length with the zero byte, text, zero byte), without
+  // a copy of the text. A text too long for a token goes the checked way.
+  if (text.size() >= static_cast<size_t>(kMaxTokenText) || text.find('\0') != text.npos) {
+    DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
+    return;
+  }
+  const int16_t length = static_cast<int16_t>(text.size() + 1);
+  DBquery_addtok(DBTK_CHARACTER);
+  DBquery_addbytes(&length, sizeof length);
+  DBquery_addbytes(text.data(), static_cast<int32_t>(text.size()));
+  DBquery_addbytes("", 1);
 }
 
 int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const void* record,

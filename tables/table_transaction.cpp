@@ -1,8 +1,8 @@
 #include "tables/table_transaction.h"
 
 #include "client/db_transactions.h"
+#include "common/memory.h"
 #include "engine/engine.h"
-#include "sqlfront/transport/fault_exit.h"
 
 void TABLE_Begin(DBCONNSLOT& slot) {
   if (!dbbegin(slot)) ClientFaultExit();

@@ -33,7 +33,7 @@ void EnsureInitialised(RESDATA& r) {
 RESDATA::Block MakeBlock(RESDATA& r, int32_t n) {
   if (r.block_count >= r.block_limit) {
     DB_Error("(RESDATA) Out of memory (max = %d)\n", RESDATA::kMaxBlocks);
-    DB_FatalExit(1);
+    ClientFaultExit();
   }
   RESDATA::Block block;
   block.size = std::max(n, RESDATA::kBlockSize);
@@ -101,7 +101,7 @@ void StartRowIfNeeded(RESDATA& r, const char* who) {
   if (r.column_count <= 0) {
     // Only a programming error fills a value before any column exists.
     DB_Error("%s No column defined\n", who);
-    DB_FatalExit(1);
+    ClientFaultExit();
   }
   if (r.fill_position != 0) return;
   if (r.row_count == r.row_capacity) {
@@ -146,7 +146,7 @@ void FinishValue(RESDATA& r) {
 void CheckCell(const RESDATA& r, int32_t row, int32_t column, const char* who) {
   if (row >= 0 && row < r.row_count && column >= 0 && column < r.column_count) return;
   DB_Error("%s Invalid Row/Column\n", who);
-  DB_FatalExit(1);
+  ClientFaultExit();
 }
 
 // A text value in the store, as the cell that holds it.
@@ -209,7 +209,7 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
       DB_Error("%s Invalid BINARY length\n",
                xy ? "(RESDATA_XY_Fill_Binary)" : "(RESDATA_Fill_Binary)");
     }
-    DB_FatalExit(1);
+    ClientFaultExit();
   }
   uint8_t* p = Reserve(r, n);
   if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
@@ -304,7 +304,7 @@ void RESDATA_Fill_Null(RESDATA& r) {
 void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text) {
   if (row < 0 || row >= r.started_rows || column < 0 || column >= r.column_count) {
     DB_Error("(RESDATA_SetText) Invalid Row/Column\n");
-    DB_FatalExit(1);
+    ClientFaultExit();
   }
   Restride(r);
   // Rows started after the first text get their slots when a text arrives.

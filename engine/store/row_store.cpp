@@ -8,6 +8,7 @@
 #include "common/error_reporter.h"
 #include "engine/engine.h"
 #include "engine/store/catalog.h"
+#include "platform/large_memory.h"
 
 namespace tamrin {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "engine/engine.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/result.h"
 #include "sqlfront/transport/value_text.h"
 #include "wire/values.h"

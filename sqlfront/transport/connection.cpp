@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "engine/engine.h"
 #include "sqlfront/parser/lexer.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/response_readers.h"
 #include "wire/request_buffer.h"
 #include "wire/response_writer.h"

@@ -2,9 +2,9 @@
 #include <span>
 #include <string>
 
+#include "common/memory.h"
 #include "engine/engine.h"
 #include "sqlfront/parser/parser.h"
-#include "sqlfront/transport/fault_exit.h"
 #include "sqlfront/transport/result.h"
 #include "wire/request_buffer.h"
 

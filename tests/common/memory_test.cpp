@@ -26,11 +26,29 @@ TEST(Memory, DuplicateAndReallocateKeepContents) {
   DB_Free(copy);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator ends the process itself on such a request.
 void FailureHandlerSeen(int status) {
   _exit(40 + status);
 }
+
+// Outside the engine a fault ends through the handler the engine registered
+// (its exit path, status 1), or at once with status 1 before there is one.
+TEST(MemoryDeathTest, AFaultOutsideTheEngineEndsThroughTheRegisteredHandler) {
+  EXPECT_EXIT(
+      {
+        DB_SetFailureHandler(FailureHandlerSeen);
+        ClientFaultExit();
+      },
+      ::testing::ExitedWithCode(41), "");
+  EXPECT_EXIT(
+      {
+        DB_SetFailureHandler(nullptr);
+        ClientFaultExit();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator ends the process itself on such a request.
 
 TEST(MemoryDeathTest, ShortageReportsAndRunsTheFailureHandler) {
   EXPECT_EXIT(
