@@ -353,7 +353,7 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
         const uint8_t* file_record =
             records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
         for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
-        bulk->values(record.data());
+        TABLE_AddLoadRow(*bulk, record.data());
       }
       if (!TABLE_SendLoadMany(handle)) {
         DB_Error("(TABLE_File_Load) Error in table-insert!\n");

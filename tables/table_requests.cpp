@@ -1,5 +1,7 @@
 #include "tables/table_requests.h"
 
+#include <cstring>
+
 #include "client/db_exec.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
@@ -80,6 +82,16 @@ int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* r
 void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come) {
   TABLE_StartRequest(CMD_INSERTLOADMANY, bulk.table);
   DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
+}
+
+void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record) {
+  // The length goes in front once the values are written.
+  DBquery_addtokint(DBTK_INTEGERVAL, 0);
+  GrowingBuffer& buffer = DBquery_buffer();
+  const int32_t start = buffer.length();
+  bulk.values(record);
+  const int32_t length = buffer.length() - start;
+  std::memcpy(buffer.data() + start - sizeof length, &length, sizeof length);
 }
 
 int TABLE_SendLoadMany(DBHANDLE& handle) {

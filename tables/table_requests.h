@@ -59,6 +59,8 @@ struct TABLE_BulkRead {
 // Starts the request; rows_to_come: the rows of this request and of those
 // that follow in the same load (the engine makes room for them).
 void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come);
+// Adds one record's row: its length, then its values.
+void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record);
 // Sends the request started and filled with the values of its rows, inside
 // the transaction frame, reporting a failure as TABLE_LoadInsert does. The
 // rows before a refused one stay inserted.

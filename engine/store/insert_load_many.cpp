@@ -65,19 +65,34 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
   UniqueBatch batch(store);
 
   while (offset < length) {
+    // Each row is framed by its length: its values are read as its own
+    // INSERT LOAD would read them, up to the row's end and no further
+    // (values for attributes the table lacks are passed over; values it
+    // misses end the row as they would end a request).
+    int32_t row_length = 0;
+    offset = REQ_GetToken(offset, req, token, message);
+    if (offset >= 0 && token != DBTK_INTEGERVAL) offset = -1;
+    if (offset >= 0) offset = REQ_GetInt(offset, req, row_length, message);
+    if (offset < 0 || row_length < 0 || row_length > length - offset) {
+      RESP_Error(std::string(kStatement) + " row length is missing\n" + message);
+      return 0;
+    }
     const int row_start = offset;
+    const int row_end = offset + row_length;
+    const RequestView row_view{request, row_end};
     target.row = STORE_NewRow(store, target.conn->transaction_ts);
     uint8_t* row = STORE_Data(store, target.row);
+    int at = row_start;
     table.attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
-      if (offset >= 0)
-        offset = VALUE_ReadTypedValue(offset, req, a, table.name, row, kStatement, message);
+      if (at >= 0) at = VALUE_ReadTypedValue(at, row_view, a, table.name, row, kStatement, message);
     });
-    if (offset < 0) return INSERT_Refuse(target, message);
+    if (at < 0) return INSERT_Refuse(target, message);
     INSERT_JoinIndexes(target);
     if (table.secure == '1') {
-      std::vector<uint8_t> single = SingleRowRequest(req, name_end, row_start, offset);
+      std::vector<uint8_t> single = SingleRowRequest(req, name_end, row_start, row_end);
       REDO_Append(*target.conn, single.data(), static_cast<int32_t>(single.size()));
     }
+    offset = row_end;
   }
   RESP_Ok();
   return 1;
