@@ -1,14 +1,32 @@
 #pragma once
 // Large blocks of memory that a program fills at once (the row images of a
-// table loaded whole): the host is asked to back them with large pages, so
-// that filling them takes a few page faults instead of one per 4 KiB.
+// table loaded whole): taken from the host in one piece with every page in
+// place, so that filling them costs no page fault per 4 KiB, and backed by
+// large pages where the host has them.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host {
 
-// A hint only: the part of the block that whole large pages cover is
-// advised, nothing else changes.
-void AdviseLargePages(void* block, size_t size);
+class LargeBlock {
+ public:
+  // A zero-filled block of size bytes; empty() when the host has no memory.
+  static LargeBlock Allocate(size_t size);
+
+  LargeBlock() = default;
+  LargeBlock(LargeBlock&& other) noexcept;
+  LargeBlock& operator=(LargeBlock&& other) noexcept;
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
+  ~LargeBlock();
+
+  uint8_t* get() const { return data_; }
+  bool empty() const { return data_ == nullptr; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 }  // namespace host

@@ -84,6 +84,18 @@ void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come) {
   DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
 }
 
+void TABLE_StartLoadRecords(const TABLE_BulkInsert& bulk, int rows_to_come, int record_size,
+                            const std::vector<std::pair<int, int>>& fields) {
+  TABLE_StartRequest(CMD_INSERTLOADRECORDS, bulk.table);
+  DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
+  DBquery_addtokint(DBTK_INTEGERVAL, record_size);
+  DBquery_addtokint(DBTK_INTEGERVAL, static_cast<int32_t>(fields.size()));
+  for (const auto& [position, size] : fields) {
+    DBquery_addtokint(DBTK_INTEGERVAL, position);
+    DBquery_addtokint(DBTK_INTEGERVAL, size);
+  }
+}
+
 void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record) {
   // The length goes in front once the values are written.
   DBquery_addtokint(DBTK_INTEGERVAL, 0);

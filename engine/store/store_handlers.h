@@ -46,5 +46,12 @@ int INSERTLOAD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 // own INSERT LOAD would insert it; the first row refused is answered with
 // that INSERT LOAD's message and ends the request, the rows before it stay.
 int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+// As INSERT LOAD MANY, with the rows as records: after the table name and
+// the announced row count, integer tokens with the record size, the number
+// of fields and each field's position and size, then the records one after
+// another. Field i holds the text of the table's attribute i up to its first
+// zero byte or the field's last byte; each record is inserted exactly as
+// the INSERT LOAD of those texts as CHARACTER values would insert it.
+int INSERTLOADRECORDS_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 
 }  // namespace tamrin

@@ -218,9 +218,9 @@ TEST_F(BulkLoadTest, ARefusedRecordStopsTheLoadWhereTheSingleLoadStops) {
 }
 
 TEST_F(BulkLoadTest, ATableOfOtherColumnsTakesEachRowAsItsOwnLoadWould) {
-  // The records carry seven values: a table of six takes the first six of
+  // The records carry seven texts: a table of six takes the first six of
   // each, a table of eight refuses the first record (its last value is
-  // missing).
+  // missing), and so does a table with an INTEGER column (a text for it).
   const FileBytes file = test_support::GroupFile(RandomEntries(2100, 9), RandomPasswd(1, 9));
   struct Case {
     const char* what;
@@ -236,6 +236,10 @@ TEST_F(BulkLoadTest, ATableOfOtherColumnsTakesEachRowAsItsOwnLoadWould) {
        "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
        "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80), "
        "EXTRA CHARACTER(5))",
+       0},
+      {"an integer column",
+       "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE INTEGER, "
+       "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))",
        0},
   };
   for (const Case& c : cases) {
