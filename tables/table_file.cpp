@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "sqlfront/transport/connection.h"
 #include "tables/descriptor_text.h"
+#include "wire/request_buffer.h"
 #include "wire/values.h"
 
 namespace {
@@ -188,6 +189,13 @@ bool SilentSteps(const std::vector<AttributeStep>& steps) {
   });
 }
 
+// True when every attribute is a text of a size a request can carry.
+bool TextSteps(const std::vector<AttributeStep>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const AttributeStep& step) {
+    return step.program->type == DATA_STRING && step.program->size <= kMaxTokenText;
+  });
+}
+
 const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attributes,
                                      std::string_view name) {
   for (const TABLE_Attribute& attribute : attributes) {
@@ -346,6 +354,28 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
   std::vector<uint8_t> record(static_cast<size_t>(std::max(program_size, 0)));
   init(record.data());
   Begin(handle);
+  if (insert && bulk && bulk->texts && SilentSteps(steps) && TextSteps(steps)) {
+    // The file's records go as they are: the engine reads each text from
+    // the file's field as the copy into the program's record would leave it.
+    std::vector<std::pair<int, int>> fields;
+    for (const AttributeStep& step : steps)
+      fields.emplace_back(step.file->position, step.file->size);
+    // About a megabyte of records to a request.
+    const int per_request = std::clamp((1 << 20) / file_size, 1, kBulkRecords);
+    for (int first = 0; first < count; first += per_request) {
+      const int n = std::min(count - first, per_request);
+      TABLE_StartLoadRecords(*bulk, count - first, file_size, fields);
+      DBquery_addbytes(records + static_cast<size_t>(first) * static_cast<size_t>(file_size),
+                       n * file_size);
+      if (!TABLE_SendLoadMany(handle)) {
+        DB_Error("(TABLE_File_Load) Error in table-insert!\n");
+        End(handle);
+        return 0;
+      }
+    }
+    End(handle);
+    return 1;
+  }
   if (insert && bulk && SilentSteps(steps)) {
     for (int first = 0; first < count; first += kBulkRecords) {
       TABLE_StartLoadMany(*bulk, count - first);
@@ -353,7 +383,7 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
         const uint8_t* file_record =
             records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
         for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
-        bulk->values(record.data());
+        TABLE_AddLoadRow(*bulk, record.data());
       }
       if (!TABLE_SendLoadMany(handle)) {
         DB_Error("(TABLE_File_Load) Error in table-insert!\n");

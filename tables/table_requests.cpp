@@ -1,5 +1,7 @@
 #include "tables/table_requests.h"
 
+#include <cstring>
+
 #include "client/db_exec.h"
 #include "client/value_strings.h"
 #include "common/error_reporter.h"
@@ -39,7 +41,18 @@ void TABLE_StartRequest(uint8_t command, const char* table) {
 }
 
 void TABLE_AddText(std::string_view text) {
-  DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
+  // A field's text holds no zero byte: written as DBquery_addtokstring
+  // writes it (token, length with the zero byte, text, zero byte), without
+  // a copy of the text. A text too long for a token goes the checked way.
+  if (text.size() >= static_cast<size_t>(kMaxTokenText) || text.find('\0') != text.npos) {
+    DBquery_addtokstring(DBTK_CHARACTER, std::string(text).c_str());
+    return;
+  }
+  const int16_t length = static_cast<int16_t>(text.size() + 1);
+  DBquery_addtok(DBTK_CHARACTER);
+  DBquery_addbytes(&length, sizeof length);
+  DBquery_addbytes(text.data(), static_cast<int32_t>(text.size()));
+  DBquery_addbytes("", 1);
 }
 
 int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const void* record,
@@ -69,6 +82,28 @@ int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* r
 void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come) {
   TABLE_StartRequest(CMD_INSERTLOADMANY, bulk.table);
   DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
+}
+
+void TABLE_StartLoadRecords(const TABLE_BulkInsert& bulk, int rows_to_come, int record_size,
+                            const std::vector<std::pair<int, int>>& fields) {
+  TABLE_StartRequest(CMD_INSERTLOADRECORDS, bulk.table);
+  DBquery_addtokint(DBTK_INTEGERVAL, rows_to_come);
+  DBquery_addtokint(DBTK_INTEGERVAL, record_size);
+  DBquery_addtokint(DBTK_INTEGERVAL, static_cast<int32_t>(fields.size()));
+  for (const auto& [position, size] : fields) {
+    DBquery_addtokint(DBTK_INTEGERVAL, position);
+    DBquery_addtokint(DBTK_INTEGERVAL, size);
+  }
+}
+
+void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record) {
+  // The length goes in front once the values are written.
+  DBquery_addtokint(DBTK_INTEGERVAL, 0);
+  GrowingBuffer& buffer = DBquery_buffer();
+  const int32_t start = buffer.length();
+  bulk.values(record);
+  const int32_t length = buffer.length() - start;
+  std::memcpy(buffer.data() + start - sizeof length, &length, sizeof length);
 }
 
 int TABLE_SendLoadMany(DBHANDLE& handle) {

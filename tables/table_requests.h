@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "client/db_handle.h"
 #include "client/db_result.h"
@@ -47,6 +49,9 @@ int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* r
 struct TABLE_BulkInsert {
   const char* table;
   void (*values)(const void* record);
+  // True when the values are the texts of the descriptor's attributes in
+  // order (every one a text field): records can then go as they are.
+  bool texts = false;
 };
 // The rows of the module's table read straight into records (a save): the
 // table's name as the engine knows it. Its columns fill the attributes of
@@ -59,6 +64,13 @@ struct TABLE_BulkRead {
 // Starts the request; rows_to_come: the rows of this request and of those
 // that follow in the same load (the engine makes room for them).
 void TABLE_StartLoadMany(const TABLE_BulkInsert& bulk, int rows_to_come);
+// Starts a request of whole records of record_size bytes, whose text fields
+// (position, size) give the values in order; the records follow with
+// DBquery_addbytes.
+void TABLE_StartLoadRecords(const TABLE_BulkInsert& bulk, int rows_to_come, int record_size,
+                            const std::vector<std::pair<int, int>>& fields);
+// Adds one record's row: its length, then its values.
+void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record);
 // Sends the request started and filled with the values of its rows, inside
 // the transaction frame, reporting a failure as TABLE_LoadInsert does. The
 // rows before a refused one stay inserted.

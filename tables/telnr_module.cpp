@@ -81,7 +81,8 @@ int TELNR_Insert(TELNRREC& record, DBHANDLE& handle) {
 }
 
 const TABLE_BulkInsert& TELNR_Bulk_Insert() {
-  static const TABLE_BulkInsert bulk{"TELNR", RowValues};
+  // RowValues writes the descriptor's text fields in order.
+  static const TABLE_BulkInsert bulk{"TELNR", RowValues, true};
   return bulk;
 }
 

@@ -371,6 +371,11 @@ void RESDATA_Clear(RESDATA& r) {
                    8 * static_cast<int64_t>(r.row_capacity) + block_bytes;
 }
 
+void RESDATA_ReserveRows(RESDATA& r, int32_t rows) {
+  if (rows <= 0 || r.column_count <= 0) return;
+  r.cells.reserve(static_cast<size_t>(rows) * static_cast<size_t>(r.column_count));
+}
+
 void RESDATA_Free(RESDATA& r) {
   if (r.shell == 1) return;
   Release(r.cells);

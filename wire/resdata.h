@@ -91,6 +91,10 @@ void RESDATA_DelRow(RESDATA& r, int32_t row);
 // Back to initialised and empty, keeping blocks and capacities for reuse. A
 // set that was never initialised (or was freed) is initialised instead.
 void RESDATA_Clear(RESDATA& r);
+// Makes room for the cells of that many rows of the columns defined now, for
+// a filler that knows its row count (the client decoding a response), so the
+// cells are not moved while they grow. Changes nothing that is accounted.
+void RESDATA_ReserveRows(RESDATA& r, int32_t rows);
 void RESDATA_Free(RESDATA& r);
 
 // True when taking the given byte counts from the value store, one value

@@ -133,6 +133,8 @@ inline constexpr uint8_t CMD_STOPDATABASE = 'V';
 inline constexpr uint8_t CMD_SETDATABASE = 'X';
 // Many rows of INSERT LOAD in one request (the bulk load of a table).
 inline constexpr uint8_t CMD_INSERTLOADMANY = 'l';
+// Many rows of INSERT LOAD given as fixed-size records of text fields.
+inline constexpr uint8_t CMD_INSERTLOADRECORDS = 'r';
 
 // Status bytes: the first byte of a response.
 inline constexpr uint8_t RESP_STATUS_ERROR = '0';

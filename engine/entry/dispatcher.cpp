@@ -33,6 +33,7 @@ constexpr std::array<StatementHandler, 256> MakeCommandTable() {
   t[CMD_END] = tamrin::END_Exec;
   t[CMD_INSERTLOAD] = tamrin::INSERTLOAD_Exec;
   t[CMD_INSERTLOADMANY] = tamrin::INSERTLOADMANY_Exec;
+  t[CMD_INSERTLOADRECORDS] = tamrin::INSERTLOADRECORDS_Exec;
   t[CMD_ABORT] = tamrin::ABORT_Exec;
   t[CMD_DECLARE] = tamrin::CURSOR_Declare;
   t[CMD_FETCH] = tamrin::CURSOR_Fetch;

@@ -50,6 +50,40 @@ bool FloatColumnIsExact(const RESDATA& result, int32_t column) {
   return true;
 }
 
+// The FLOAT comparison holds values within a tolerance equal, so it is an
+// order of a column's values (a total preorder) when those equal to each
+// other form runs in numeric order in which every two values are equal.
+// The tolerance is below 1e-13 of the larger magnitude (or of 1), so only
+// values that close need a look, and runs longer than a few dozen values
+// are not taken for one.
+bool FloatColumnIsOrdered(const RESDATA& result, int32_t column) {
+  std::vector<double> values;
+  values.reserve(static_cast<size_t>(result.row_count));
+  for (int32_t row = 0; row < result.row_count; ++row) {
+    double v = LoadDouble(Cell(result, row, column));
+    if (std::isnan(v)) return false;
+    values.push_back(v == 0 ? 0 : v);
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  // run[i]: the run of equal values that values[i] belongs to, linked by
+  // neighbours.
+  std::vector<size_t> run(values.size(), 0);
+  for (size_t i = 1; i < values.size(); ++i)
+    run[i] = CmpDouble(values[i - 1], values[i]) == 0 ? run[i - 1] : i;
+  constexpr size_t kMostLooked = 64;
+  for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t j = i + 1; j < values.size(); ++j) {
+      double scale = std::max({1.0, std::fabs(values[i]), std::fabs(values[j])});
+      bool close = std::isfinite(scale) && values[j] - values[i] <= 1e-13 * scale;
+      if (!close && run[j] != run[i]) break;
+      if (j - i > kMostLooked) return false;
+      if ((CmpDouble(values[i], values[j]) == 0) != (run[j] == run[i])) return false;
+    }
+  }
+  return true;
+}
+
 // Whether some of the n bytes is below the blank as a signed byte (a
 // control byte, or 0x80 to 0xFF), eight bytes at a time.
 bool HasByteBelowBlank(const uint8_t* bytes, int32_t n) {
@@ -157,7 +191,7 @@ bool ColumnIsOrdered(const RESDATA& result, int32_t column, TextOrder& text_orde
       text_order = TextColumnOrder(result, column);
       return text_order != TextOrder::None;
     case DBTK_FLOAT:
-      return FloatColumnIsExact(result, column);
+      return FloatColumnIsOrdered(result, column);
     default:
       return true;
   }
@@ -422,10 +456,18 @@ std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, TextOrde
       begin = end;
     }
   }
+  // FLOAT values within the tolerance are equal: sorted by value, such
+  // values are neighbours.
+  auto differ = [&](const RankItem& a, const RankItem& b) {
+    if (type == DBTK_FLOAT)
+      return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]) !=
+             0;
+    return three_way(a, b) != 0;
+  };
   std::vector<int32_t> rank(rows);
   int32_t current = 0;
   for (size_t i = 0; i < rows; ++i) {
-    if (i > 0 && three_way(items[i - 1], items[i]) != 0) ++current;
+    if (i > 0 && differ(items[i - 1], items[i])) ++current;
     rank[static_cast<size_t>(items[i].row)] = current;
   }
   distinct = current + 1;

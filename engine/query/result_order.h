@@ -23,8 +23,8 @@ void RESULT_IdentityOrder(RESDATA& result);
 // is a consistent order of its values: always for whole numbers, dates,
 // times and binary values, for texts of one length (as stored), for other
 // texts unless they hold both kinds of the pairs that make the text
-// comparison no order, for FLOAT values unless two different ones lie
-// within its tolerance.
+// comparison no order, for FLOAT values unless values equal within its
+// tolerance chain up to two that are not.
 // Otherwise the exchange sort itself runs.
 void RESULT_Sort(RESDATA& result, const OrderKeys& keys);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/error_reporter.h"
+#include "common/memory.h"
 #include "engine/engine.h"
 #include "engine/store/catalog.h"
 
@@ -21,8 +22,10 @@ constexpr size_t kImagesPerBlock = 512;
 // A fresh block for this many images; what was left of the last one stays
 // unused.
 void NewImageBlock(STORE& store, size_t images) {
-  store.image_blocks.push_back(
-      std::make_unique_for_overwrite<uint8_t[]>(images * static_cast<size_t>(store.row_size)));
+  const size_t bytes = images * static_cast<size_t>(store.row_size);
+  host::LargeBlock block = host::LargeBlock::Allocate(bytes);
+  if (block.empty()) DB_OutOfMemory();
+  store.image_blocks.push_back(std::move(block));
   store.images_left = images;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/store/idxarray.h"
 #include "engine/store/key_map.h"
 #include "engine/store/ptrlist.h"
+#include "platform/large_memory.h"
 #include "wire/tokens.h"
 
 namespace tamrin {
@@ -81,7 +82,7 @@ struct STORE {
   uint64_t saved_changes = kNeverSaved;
   // The blocks the row images are cut from, and how many images of the
   // last one are still free. Released only with all rows (STORE_Free).
-  std::vector<std::unique_ptr<uint8_t[]>> image_blocks;
+  std::vector<host::LargeBlock> image_blocks;
   size_t images_left = 0;
   int32_t saved_timestamp = kNoTimestamp;
   static constexpr uint64_t kNeverSaved = UINT64_MAX;

@@ -41,9 +41,17 @@ int INSERTSTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 int INSERTLOAD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 // The table name, an integer token with the number of rows the load brings
 // in all (room is made for them; a hint only), then rows one after another,
-// each as the values of an INSERT LOAD. Every row is inserted exactly as its
+// each an integer token with the byte length of its values and the values
+// of an INSERT LOAD. Every row is inserted exactly as its
 // own INSERT LOAD would insert it; the first row refused is answered with
 // that INSERT LOAD's message and ends the request, the rows before it stay.
 int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+// As INSERT LOAD MANY, with the rows as records: after the table name and
+// the announced row count, integer tokens with the record size, the number
+// of fields and each field's position and size, then the records one after
+// another. Field i holds the text of the table's attribute i up to its first
+// zero byte or the field's last byte; each record is inserted exactly as
+// the INSERT LOAD of those texts as CHARACTER values would insert it.
+int INSERTLOADRECORDS_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 
 }  // namespace tamrin

@@ -61,6 +61,11 @@ int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
     RESDATA_Header_Data(r, name, type, size);
   }
   if (r.column_count == 0) return offset;
+  // Every value takes at least its two length bytes: a row count the
+  // response cannot hold makes no room beyond what it can.
+  const int64_t values =
+      std::min<int64_t>(static_cast<int64_t>(rows) * r.column_count, (rsp.length - offset) / 2);
+  RESDATA_ReserveRows(r, static_cast<int32_t>(values / r.column_count));
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t c = 0; c < r.column_count; ++c) {
       const uint8_t* bytes;

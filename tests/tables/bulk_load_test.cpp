@@ -217,4 +217,42 @@ TEST_F(BulkLoadTest, ARefusedRecordStopsTheLoadWhereTheSingleLoadStops) {
   EXPECT_EQ(loaded.engine_messages, "(TABLE_File_Load) Error in table-insert!\n");
 }
 
+TEST_F(BulkLoadTest, ATableOfOtherColumnsTakesEachRowAsItsOwnLoadWould) {
+  // The records carry seven texts: a table of six takes the first six of
+  // each, a table of eight refuses the first record (its last value is
+  // missing), and so does a table with an INTEGER column (a text for it).
+  const FileBytes file = test_support::GroupFile(RandomEntries(2100, 9), RandomPasswd(1, 9));
+  struct Case {
+    const char* what;
+    const char* table;
+    int loaded;
+  };
+  const Case cases[] = {
+      {"six columns",
+       "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+       "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80))",
+       1},
+      {"eight columns",
+       "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
+       "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80), "
+       "EXTRA CHARACTER(5))",
+       0},
+      {"an integer column",
+       "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE INTEGER, "
+       "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT CHARACTER(80))",
+       0},
+  };
+  for (const Case& c : cases) {
+    Outcome loaded = ExpectSameBothWays(
+        file,
+        [&] {
+          RunSql("DROP TABLE TELNR");
+          RunSql(c.table);
+        },
+        c.what);
+    EXPECT_EQ(loaded.telnr, c.loaded) << c.what;
+    Restart();
+  }
+}
+
 }  // namespace

@@ -232,6 +232,27 @@ TEST(ResultOrder, TextsWhoseComparisonIsNoOrder) {
   }
 }
 
+// FLOAT values within the comparison's tolerance are equal: runs of such
+// values sort as one; a chain whose ends are not equal is no order.
+TEST(ResultOrder, FloatsWithinTheTolerance) {
+  const std::vector<std::vector<double>> cases = {
+      {0, 4e-15, 1, 1 + 4e-15, -2, -2 - 4e-15, 1e300, -0.0},
+      {0, 4e-15, 8e-15, 1.5, 1.5 + 4e-15},
+      {-1e-300, 1e-300, 3, 3 + 4e-15, 3 - 4e-15},
+  };
+  for (const auto& values : cases) {
+    std::mt19937 rng(static_cast<unsigned>(values.size()));
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i) rows.push_back({i, "", values[rng() % values.size()]});
+    RESDATA result = MakeResult(rows);
+    for (int direction : {1, -1}) {
+      auto [fast, literal] = BothOrders(result, OrderKeys{{2}, {direction}});
+      EXPECT_EQ(fast, literal) << values[1] << " direction " << direction;
+    }
+    RESDATA_Free(result);
+  }
+}
+
 TEST(ResultOrder, ExchangeSortOfEqualKeysIsNotStable) {
   // Keys 2a, 2b, 1: the 1 swaps into position 0 and takes 2a to position 2.
   RESDATA r;
