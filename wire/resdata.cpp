@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "common/error_reporter.h"
 #include "common/memory.h"
@@ -20,6 +21,10 @@ constexpr int64_t kCellPointerSize = 4;
 template <typename T>
 void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
+}
+
+void Release(RESDATA_CellBuffer& cells) {
+  cells = RESDATA_CellBuffer();
 }
 
 bool Initialised(const RESDATA& r) {
@@ -218,6 +223,43 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
 }
 
 }  // namespace
+
+RESDATA_CellBuffer& RESDATA_CellBuffer::operator=(RESDATA_CellBuffer&& other) noexcept {
+  if (this != &other) {
+    DB_Free(cells_);
+    cells_ = std::exchange(other.cells_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+RESDATA_CellBuffer::~RESDATA_CellBuffer() {
+  DB_Free(cells_);
+}
+
+void RESDATA_CellBuffer::reserve(size_t n) {
+  if (n <= capacity_) return;
+  cells_ = static_cast<RESDATA_Cell*>(DB_Realloc(cells_, n * sizeof(RESDATA_Cell)));
+  capacity_ = n;
+}
+
+void RESDATA_CellBuffer::resize(size_t n) {
+  if (n > capacity_) reserve(std::max({n, 2 * capacity_, size_t{64}}));
+  if (n > size_) std::fill(cells_ + size_, cells_ + n, RESDATA_Cell{});
+  size_ = n;
+}
+
+void RESDATA_CellBuffer::assign(size_t n, RESDATA_Cell value) {
+  clear();
+  resize(n);
+  std::fill(cells_, cells_ + n, value);
+}
+
+void RESDATA_CellBuffer::erase(RESDATA_Cell* first, RESDATA_Cell* last) {
+  std::copy(last, end(), first);
+  size_ -= static_cast<size_t>(last - first);
+}
 
 void RESDATA_InitEmpty(RESDATA& r) {
   int32_t limit = r.block_limit;

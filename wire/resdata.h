@@ -23,6 +23,37 @@ struct RESDATA_Cell {
   int32_t length = 0;
 };
 
+// The cells of a result set in one buffer that grows by reallocation: a
+// large buffer then grows in place (its pages are remapped, not copied and
+// touched anew), which matters for the result sets of whole tables. Only the
+// operations the result set needs; new cells are empty.
+class RESDATA_CellBuffer {
+ public:
+  RESDATA_CellBuffer() = default;
+  RESDATA_CellBuffer(RESDATA_CellBuffer&& other) noexcept { *this = std::move(other); }
+  RESDATA_CellBuffer& operator=(RESDATA_CellBuffer&& other) noexcept;
+  RESDATA_CellBuffer(const RESDATA_CellBuffer&) = delete;
+  RESDATA_CellBuffer& operator=(const RESDATA_CellBuffer&) = delete;
+  ~RESDATA_CellBuffer();
+
+  size_t size() const { return size_; }
+  RESDATA_Cell* begin() { return cells_; }
+  RESDATA_Cell* end() { return cells_ + size_; }
+  RESDATA_Cell& operator[](size_t i) { return cells_[i]; }
+  const RESDATA_Cell& operator[](size_t i) const { return cells_[i]; }
+  void reserve(size_t n);
+  void resize(size_t n);
+  void assign(size_t n, RESDATA_Cell value);
+  void clear() { size_ = 0; }
+  // Removes the cells [first, last), moving the later ones up.
+  void erase(RESDATA_Cell* first, RESDATA_Cell* last);
+
+ private:
+  RESDATA_Cell* cells_ = nullptr;  // owned, from the memory wrappers
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 struct RESDATA {
   static constexpr int32_t kMaxBlocks = 1000;
   // A result set that only holds what another one already produced (the
@@ -51,7 +82,7 @@ struct RESDATA {
   // The cells of the started rows in one buffer, row after row, `stride`
   // cells per row: the complete rows, then the row being filled when
   // fill_position > 0. One buffer per result set instead of one per row.
-  std::vector<RESDATA_Cell> cells;
+  RESDATA_CellBuffer cells;
   int32_t stride = 0;        // the column count the cells are laid out for
   int32_t started_rows = 0;  // rows in cells
   // Display texts of cells, made on first use (has_texts), laid out as the

@@ -82,6 +82,16 @@ TEST(IncludeRuleTest, NamesEveryCrossingWithItsLine) {
   EXPECT_EQ(found[1].line, 4);
 }
 
+TEST(IncludeRuleTest, AngleBracketsDoNotHideAnInclude) {
+  const std::string text =
+      "#include <vector>\n"
+      "#include <sodium.h>\n"
+      "#include <engine/store/row_store.h>\n";
+  std::vector<layers::Finding> found = layers::CheckIncludes("app/main.cpp", text);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, 3);
+}
+
 TEST(IncludeRuleTest, AFolderOutsideTheLayeringIsAFinding) {
   std::vector<layers::Finding> found =
       layers::CheckIncludes("gadgets/thing.cpp", "#include \"common/memory.h\"\n");

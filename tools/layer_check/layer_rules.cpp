@@ -82,17 +82,23 @@ const Library* FindLibrary(std::string_view target) {
   return nullptr;
 }
 
-// The quoted name of an include directive on the line, if it is one.
-std::optional<std::string_view> QuotedInclude(std::string_view line) {
+struct Include {
+  std::string_view name;
+  bool quoted;  // "name" rather than <name>
+};
+
+// The name of an include directive on the line, if it is one.
+std::optional<Include> IncludeOn(std::string_view line) {
   size_t i = line.find_first_not_of(" \t");
   if (i == std::string_view::npos || line[i] != '#') return std::nullopt;
   i = line.find_first_not_of(" \t", i + 1);
   if (i == std::string_view::npos || !StartsWith(line.substr(i), "include")) return std::nullopt;
   i = line.find_first_not_of(" \t", i + 7);
-  if (i == std::string_view::npos || line[i] != '"') return std::nullopt;
-  size_t end = line.find('"', i + 1);
+  if (i == std::string_view::npos || (line[i] != '"' && line[i] != '<')) return std::nullopt;
+  const bool quoted = line[i] == '"';
+  size_t end = line.find(quoted ? '"' : '>', i + 1);
   if (end == std::string_view::npos) return std::nullopt;
-  return line.substr(i + 1, end - i - 1);
+  return Include{line.substr(i + 1, end - i - 1), quoted};
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -139,20 +145,23 @@ std::vector<Finding> CheckIncludes(const std::string& path, std::string_view tex
   if (*from == "free") return findings;
   std::vector<std::string_view> lines = Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::optional<std::string_view> name = QuotedInclude(lines[i]);
-    if (!name) continue;
+    std::optional<Include> include = IncludeOn(lines[i]);
+    if (!include) continue;
+    const std::string_view name = include->name;
     const int line = static_cast<int>(i) + 1;
-    std::optional<std::string> to = LayerOf(*name);
+    std::optional<std::string> to = LayerOf(name);
+    // A system header; a header of ours in angle brackets is checked all the same.
+    if (!include->quoted && !to) continue;
     if (!to || *to == "free") {
       findings.push_back({path, line,
-                          "include \"" + std::string(*name) +
+                          "include \"" + std::string(name) +
                               "\" is not addressed from the repository root to a library folder"});
       continue;
     }
     if (!MayUse(*from, *to)) {
-      std::string shown = *to == "engine" ? std::string(*name) : *to;
+      std::string shown = *to == "engine" ? std::string(name) : *to;
       findings.push_back({path, line,
-                          "include \"" + std::string(*name) + "\" crosses the layering: " + *from +
+                          "include \"" + std::string(name) + "\" crosses the layering: " + *from +
                               " may not use " + shown});
     }
   }
