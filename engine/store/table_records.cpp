@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
+#include "wire/resdata.h"
 
 namespace tamrin {
 
@@ -68,6 +69,9 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
   // limit the result is never cut short. Near it, the select decides.
   const int64_t result_bytes = rows * (std::max(store.row_size, 0) + 64);
   if (result_bytes * 2 >= Engine().result_memory_limit) return -1;
+  // Nor near the number of blocks a result may take.
+  const int64_t block_bytes = int64_t{RESDATA::kMaxBlocks} * RESDATA::kBlockSize;
+  if (result_bytes * 2 >= block_bytes) return -1;
 
   const size_t start = out.size();
   out.resize(start + static_cast<size_t>(rows) * record_size);
