@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     jobs.push_back(j);
   }
   {
-    Job j{"tamrin-sql start with a 99,999-row table", 60, {}, {}, {}};
+    Job j{"tamrin-sql start with a " + all_count + "-row table", 60, {}, {}, {}};
     j.ours = Measure(runs, nothing, [&] {
       return ran_and_shows(RunPiped({{TAMRIN_SQL_BINARY, "BENCH", "PHONEBOOK"},
                                      sql_env,
