@@ -290,7 +290,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int* error)
   return false;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length, int* error) {
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length, int* error,
+                           bool durable) {
   auto fail = [error](int number) {
     if (error) *error = number;
     return false;
@@ -310,7 +311,8 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, size_t len
   Fd fd(OpenTemporaryFile(target + ".tmp", &temp));
   if (fd.get() < 0) return fail(errno);
   bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, length) &&
-            fsync(fd.get()) == 0 && fd.Close() && rename(temp.c_str(), target.c_str()) == 0;
+            (!durable || fsync(fd.get()) == 0) && fd.Close() &&
+            rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     int saved = errno;
     unlink(temp.c_str());
@@ -318,6 +320,7 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, size_t len
   }
   // Makes the rename itself durable; the data are already safe, so a
   // directory that cannot be synced does not fail the replacement.
+  if (!durable) return true;
   Fd dir(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) fsync(dir.get());
   return true;

@@ -45,8 +45,10 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t length);
 // over the target, so a failed write never damages the previous file. A target
 // that is a symbolic link is replaced where the link points, and the link
 // stays. On failure the operating system's error number goes to *error.
+// Not durable: the flushes to the disk are left out (for a file nothing
+// reads back after a crash), the replacement is still all or nothing.
 bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length,
-                           int* error = nullptr);
+                           int* error = nullptr, bool durable = true);
 
 // Where a path leads: the file a symbolic link (or a chain of them) points to,
 // also when that file does not exist yet; every other path as it is.

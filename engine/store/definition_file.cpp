@@ -91,7 +91,11 @@ int DB_WriteDefinition(const DBREC& db) {
   }
   // Written beside the old file and renamed over it: a write that fails
   // leaves the previous definition whole and is reported, not ignored.
-  if (!host::ReplaceFileAtomically(path, text.data(), text.size())) {
+  // An engine without a name reads no definition back (its databases live
+  // in memory only): its file is kept current but not flushed to the disk,
+  // so the statements of a start-up cost no wait for the disk.
+  const bool read_back = !Engine().engine_name.empty();
+  if (!host::ReplaceFileAtomically(path, text.data(), text.size(), nullptr, read_back)) {
     DB_Error("(TAMRIN) Database-file '%s' could not be created!\n", ENGINE_ShownPath(path).c_str());
     return 0;
   }

@@ -29,7 +29,8 @@ void NewImageBlock(STORE& store, size_t images) {
   store.images_left = images;
 }
 
-// The next free image of the last block. REQUIRES: row_size > 0.
+// The next free image of the last block, zero-filled (blocks come so from
+// the host and each image is cut once). REQUIRES: row_size > 0.
 StoredImage CutImage(STORE& store) {
   if (store.images_left == 0) NewImageBlock(store, kImagesPerBlock);
   const size_t size = static_cast<size_t>(store.row_size);
@@ -63,8 +64,12 @@ int32_t TakeHeader(STORE& store) {
   }
   ROWHDR& h = STORE_Row(store, r);
   if (store.row_size > 0) {
-    if (!h.data) h.data = CutImage(store);
-    std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
+    // A fresh image comes zero-filled from its block; a reused one is
+    // cleared.
+    if (!h.data)
+      h.data = CutImage(store);
+    else
+      std::memset(h.data.get(), 0, static_cast<size_t>(store.row_size));
   }
   h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
   h.previous = h.next = h.before = h.after = -1;

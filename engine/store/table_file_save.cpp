@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,15 @@ std::vector<int32_t> IndexOrder(const ATTRIBREC& a, const STORE& store,
   return order;
 }
 
+// The numbers as little-endian int32, in one write.
+void WriteNumbers(ReplacementFile& file, const std::vector<int32_t>& numbers) {
+  if (numbers.empty()) return;
+  const size_t size = numbers.size() * 4;
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+  for (size_t i = 0; i < numbers.size(); ++i) StoreValue(bytes.get() + 4 * i, numbers[i]);
+  file.Write(bytes.get(), size);
+}
+
 bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
                     const std::vector<int32_t>& written) {
   file.Write(kFileHeader, 2);
@@ -123,10 +133,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     char head[kWrittenNameSize] = {};
     std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
-    const std::vector<int32_t> order = IndexOrder(a, table.store, written);
-    std::vector<uint8_t> numbers(order.size() * 4);
-    for (size_t i = 0; i < order.size(); ++i) StoreValue(numbers.data() + 4 * i, order[i]);
-    if (!numbers.empty()) file.Write(numbers.data(), numbers.size());
+    WriteNumbers(file, IndexOrder(a, table.store, written));
   });
   return file.Finish();
 }

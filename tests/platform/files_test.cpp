@@ -52,6 +52,21 @@ TEST_F(FilesTest, ReplaceSwapsContentAndKeepsTheModeOfAnExistingFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"data.grp"});  // no temp file left
 }
 
+TEST_F(FilesTest, AReplaceWithoutFlushesIsStillWholeOrNothing) {
+  std::string target = Path("engine.def");
+  Write(target, "old content");
+  chmod(target.c_str(), 0640);
+  ASSERT_TRUE(host::ReplaceFileAtomically(target, "new", 3, nullptr, false));
+  EXPECT_EQ(test_support::ReadFileText(target), "new");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"engine.def"});
+
+  int error = 0;
+  EXPECT_FALSE(host::ReplaceFileAtomically(box_.dir(), "x", 1, &error, false));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(test_support::ReadFileText(target), "new");
+}
+
 TEST_F(FilesTest, FailedReplaceLeavesTheOldFileAndNoTempFile) {
   std::string target = Path("data.grp");
   Write(target, "old content");
