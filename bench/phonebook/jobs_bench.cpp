@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   const std::string root_file = work + "/root/telvana.grp";
   const std::string floppy_file = work + "/floppy/telvana.grp";
   auto ours = [&](const std::string& input) {
-    return ProcessSpec{{TELVANA_BINARY}, our_env, input};
+    return ProcessCommand{{TELVANA_BINARY}, our_env, input};
   };
   auto put_root = [&](const char* name) {
     return [&, name] {
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   auto abook_with = [&](std::vector<std::string> args, const std::string& input = "") {
     std::vector<std::string> argv = {*abook, "--config", "/dev/null", "--datafile", ab_data};
     argv.insert(argv.end(), args.begin(), args.end());
-    return ProcessSpec{argv, ab_env, input};
+    return ProcessCommand{argv, ab_env, input};
   };
   auto put_abook = [&](const char* name) { return [&, name] { Copy(ab + "/" + name, ab_data); }; };
 
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   auto reference = [&](std::vector<std::string> args) {
     std::vector<std::string> argv = {REFERENCE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    return ProcessSpec{argv, {"LANG=C"}, ""};
+    return ProcessCommand{argv, {"LANG=C"}, ""};
   };
   auto put_ref = [&](const char* name) {
     return [&, name] { Copy(files + "/" + name, ref_file); };
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     jobs.push_back(j);
   }
   {
-    Job j{"tamrin-sql start with a 99,999-row table", 60, {}, {}, {}};
+    Job j{"tamrin-sql start with a " + all_count + "-row table", 60, {}, {}, {}};
     j.ours = Measure(runs, nothing, [&] {
       return ran_and_shows(RunPiped({{TAMRIN_SQL_BINARY, "BENCH", "PHONEBOOK"},
                                      sql_env,

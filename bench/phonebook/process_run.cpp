@@ -32,10 +32,10 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return out;
 }
 
-[[noreturn]] void Exec(const ProcessSpec& spec) {
+[[noreturn]] void Exec(const ProcessCommand& command) {
   signal(SIGPIPE, SIG_DFL);  // the benchmark ignores it; the program must not
-  std::vector<char*> argv = Pointers(spec.argv);
-  std::vector<char*> envp = Pointers(spec.env);
+  std::vector<char*> argv = Pointers(command.argv);
+  std::vector<char*> envp = Pointers(command.env);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -108,7 +108,7 @@ void DrainAndReap(int fd, std::string& out, pid_t pid, ProcessResult& result) {
 
 }  // namespace
 
-ProcessResult RunPiped(const ProcessSpec& spec) {
+ProcessResult RunPiped(const ProcessCommand& command) {
   ProcessResult result;
   int in[2], out[2];
   if (pipe(in) != 0) return result;
@@ -126,7 +126,7 @@ ProcessResult RunPiped(const ProcessSpec& spec) {
     dup2(null, 2);
     close(in[1]);
     close(out[0]);
-    Exec(spec);
+    Exec(command);
   }
   close(in[0]);
   close(out[1]);
@@ -135,7 +135,7 @@ ProcessResult RunPiped(const ProcessSpec& spec) {
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   size_t written = 0;
   bool input_open = true;
-  if (spec.input.empty()) {
+  if (command.input.empty()) {
     close(in[1]);
     input_open = false;
   }
@@ -143,10 +143,10 @@ ProcessResult RunPiped(const ProcessSpec& spec) {
     pollfd p[2] = {{out[0], POLLIN, 0}, {input_open ? in[1] : -1, POLLOUT, 0}};
     if (poll(p, 2, kWaitLimitMs) <= 0) break;
     if (input_open && (p[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(in[1], spec.input.data() + written, spec.input.size() - written);
+      ssize_t n = write(in[1], command.input.data() + written, command.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) written = spec.input.size();
-      if (written == spec.input.size()) {
+      if (n < 0 && errno != EAGAIN && errno != EINTR) written = command.input.size();
+      if (written == command.input.size()) {
         close(in[1]);
         input_open = false;
       }
@@ -167,7 +167,7 @@ ProcessResult RunPiped(const ProcessSpec& spec) {
   return result;
 }
 
-ProcessResult RunUntilShown(const ProcessSpec& spec, const std::string& shown) {
+ProcessResult RunUntilShown(const ProcessCommand& command, const std::string& shown) {
   ProcessResult result;
   int in[2], out[2];
   if (pipe(in) != 0) return result;
@@ -185,27 +185,27 @@ ProcessResult RunUntilShown(const ProcessSpec& spec, const std::string& shown) {
     dup2(null, 2);
     close(in[1]);
     close(out[0]);
-    Exec(spec);
+    Exec(command);
   }
   close(in[0]);
   close(out[1]);
   result.ran = AwaitText(out[0], result.output, 0, shown);
   result.seconds = Since(start);
   if (result.ran) result.resident_kb = ResidentKb(pid);
-  WriteAll(in[1], spec.input);
+  WriteAll(in[1], command.input);
   close(in[1]);
   DrainAndReap(out[0], result.output, pid, result);
   return result;
 }
 
-ProcessResult RunOnTerminal(const ProcessSpec& spec, const std::vector<TerminalStep>& steps) {
+ProcessResult RunOnTerminal(const ProcessCommand& command, const std::vector<TerminalStep>& steps) {
   ProcessResult result;
   winsize size{24, 80, 0, 0};
   int master = -1;
   auto start = Clock::now();
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return result;
-  if (pid == 0) Exec(spec);
+  if (pid == 0) Exec(command);
   result.ran = true;
   for (size_t i = 0; i < steps.size() && result.ran; ++i) {
     const size_t from = result.output.size();

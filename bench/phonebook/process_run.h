@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct ProcessSpec {
+struct ProcessCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::vector<std::string> env;   // the whole environment, NAME=VALUE
   std::string input;              // piped to standard input, then closed
@@ -23,12 +23,12 @@ struct ProcessResult {
 
 // Pipes the input in, reads standard output to its end; standard error is
 // dropped. Timed from the fork to the process's end.
-ProcessResult RunPiped(const ProcessSpec& spec);
+ProcessResult RunPiped(const ProcessCommand& command);
 
 // Starts the program with pipes, waits until its standard output contains
 // `shown`, takes the time and the resident set there, then writes the input
 // and lets it end.
-ProcessResult RunUntilShown(const ProcessSpec& spec, const std::string& shown);
+ProcessResult RunUntilShown(const ProcessCommand& command, const std::string& shown);
 
 // On a pseudo-terminal of 80x24: for each step, writes its keys and waits
 // until the terminal's output (since that step) contains its text. The time
@@ -38,7 +38,7 @@ struct TerminalStep {
   std::string keys;
   std::string shown;  // empty: wait for the end of the process
 };
-ProcessResult RunOnTerminal(const ProcessSpec& spec, const std::vector<TerminalStep>& steps);
+ProcessResult RunOnTerminal(const ProcessCommand& command, const std::vector<TerminalStep>& steps);
 
 // The path of a program found in PATH, if any.
 std::optional<std::string> FindProgram(const std::string& name);
