@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/store/compare.h"
 #include "engine/store/engine_state.h"
 #include "engine/store/table_files.h"
+#include "platform/file_map.h"
 #include "platform/files.h"
 #include "wire/values.h"
 
@@ -27,7 +29,7 @@ constexpr size_t kMaxRows = static_cast<size_t>(std::numeric_limits<int32_t>::ma
 // Bounded reads from the bytes of a file.
 class FileReader {
  public:
-  explicit FileReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit FileReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
   bool Take(const char* text, size_t n) {
     if (Left() < n || std::memcmp(bytes_.data() + pos_, text, n) != 0) return false;
@@ -49,7 +51,7 @@ class FileReader {
   size_t Left() const { return bytes_.size() - pos_; }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  std::span<const uint8_t> bytes_;
   size_t pos_ = 0;
 };
 
@@ -92,9 +94,9 @@ class IndexFileLoader {
   // Fills every ordered index from the file; false (after a warning where
   // one is due) when the file cannot serve, leaving the indexes to rebuild.
   bool Load() {
-    std::optional<std::vector<uint8_t>> bytes = host::ReadWholeFile(path_);
-    if (!bytes) return false;
-    FileReader in(*bytes);
+    std::optional<host::FileMap> file = host::FileMap::Open(path_);
+    if (!file) return false;
+    FileReader in(file->bytes());
     if (!in.Take("##", 2)) return Warn("unexpected end of file (##-header missing)");
     int32_t n = 0;
     if (!in.Int(n)) return Warn("unexpected end of file (row-size missing)");
@@ -190,9 +192,10 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   if (!host::IsDirectory(DB_Directory(db.name))) return 0;
 
   const std::string path = TABLE_DataPath(db.name, table.name);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (host::IsRegularFile(path)) bytes = host::ReadWholeFile(path);
-  if (!bytes) {
+  // Mapped, not copied: the rows go from the file's pages into their images.
+  std::optional<host::FileMap> file;
+  if (host::IsRegularFile(path)) file = host::FileMap::Open(path);
+  if (!file) {
     DB_Error("(TAMRIN) Warning: Data-file '%s' could not be opened!\n",
              ENGINE_ShownPath(path).c_str());
     // Only a missing file means an empty table. A file that is there but
@@ -203,7 +206,7 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
 
   STORE& store = table.store;
   const int32_t row_size = store.row_size;
-  const std::vector<uint8_t>& b = *bytes;
+  const std::span<const uint8_t> b = file->bytes();
   size_t start = 0;
   const bool header = b.size() >= 2 && b[0] == '#' && b[1] == '#';
   if (header) {
