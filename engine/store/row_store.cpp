@@ -74,7 +74,6 @@ int32_t TakeHeader(STORE& store) {
   h.insert_ts = h.delete_ts = h.update_ts = kNoTimestamp;
   h.previous = h.next = h.before = h.after = -1;
   h.row_number = r;
-  h.file_position = -1;
   return r;
 }
 

@@ -49,8 +49,9 @@ struct ROWHDR {
   int32_t before = -1;  // update version: the row it replaces
   int32_t after = -1;   // row with a pending update: its update version
   int32_t row_number = -1;
-  StoredImage data;            // row_size bytes, kept when the header is reused
-  int32_t file_position = -1;  // position in the data file of the last save
+  StoredImage data;  // row_size bytes, kept when the header is reused
+  // The data file position a save gives the row lives in that save only
+  // (table_file_save.cpp), not in every header.
 };
 
 // A non-unique index: the attributes it names, in index order.

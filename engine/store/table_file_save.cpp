@@ -87,15 +87,16 @@ class ReplacementFile {
 // are then put in order by their written values, so the file still lists
 // every written row once, sorted.
 std::vector<int32_t> IndexOrder(const ATTRIBREC& a, const STORE& store,
-                                const std::vector<int32_t>& written) {
+                                const std::vector<int32_t>& written,
+                                const std::vector<int32_t>& positions) {
   const int32_t n = static_cast<int32_t>(written.size());
   std::vector<int32_t> order;
   order.reserve(written.size());
   std::vector<bool> listed(written.size(), false);
   for (const auto& page : a.ordered_index->pages) {
     for (int32_t row : *page) {
-      if (row < 0 || static_cast<size_t>(row) >= store.rows.size()) continue;
-      int32_t position = STORE_Row(store, row).file_position;
+      if (row < 0 || static_cast<size_t>(row) >= positions.size()) continue;
+      int32_t position = positions[static_cast<size_t>(row)];
       if (position < 0 || position >= n || listed[static_cast<size_t>(position)]) continue;
       listed[static_cast<size_t>(position)] = true;
       order.push_back(position);
@@ -123,7 +124,7 @@ void WriteNumbers(ReplacementFile& file, const std::vector<int32_t>& numbers) {
 }
 
 bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
-                    const std::vector<int32_t>& written) {
+                    const std::vector<int32_t>& written, const std::vector<int32_t>& positions) {
   file.Write(kFileHeader, 2);
   file.WriteInt(static_cast<int32_t>(written.size()));
   table.attributes.ForEach([&](int32_t, const std::string& name, const ATTRIBREC& a) {
@@ -133,7 +134,7 @@ bool WriteIndexFile(ReplacementFile& file, const TABLEREC& table,
     char head[kWrittenNameSize] = {};
     std::copy_n(name.data(), std::min(name.size(), sizeof head), head);
     file.Write(head, sizeof head);
-    WriteNumbers(file, IndexOrder(a, table.store, written));
+    WriteNumbers(file, IndexOrder(a, table.store, written, positions));
   });
   return file.Finish();
 }
@@ -185,7 +186,9 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   data.Write(kFileHeader, 2);
   data.WriteInt(store.row_size);
 
-  for (ROWHDR& row : store.rows) row.file_position = -1;
+  // The data file position each row gets from this save (-1: not written),
+  // by row number, for the index file.
+  std::vector<int32_t> positions(store.rows.size(), -1);
   // Readers at the database timestamp see the committed rows: rows that an
   // open transaction inserted are not written, rows it deleted still are.
   std::vector<int32_t> written;
@@ -197,7 +200,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, db.timestamp); r != -1;
        r = STORE_NextRow(store, scan, db.timestamp)) {
-    STORE_Row(store, r).file_position = static_cast<int32_t>(written.size());
+    positions[static_cast<size_t>(r)] = static_cast<int32_t>(written.size());
     written.push_back(r);
     if (!piece.empty() && piece.size() + row_bytes > piece.capacity()) {
       data.Write(piece.data(), piece.size());
@@ -222,7 +225,7 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
     DB_Error("(TAMRIN) Index-file '%s' could not be created!\n",
              ENGINE_ShownPath(index_path).c_str());
   else
-    index_ok = WriteIndexFile(index, table, written);
+    index_ok = WriteIndexFile(index, table, written, positions);
 
   // The old index file describes the old rows: it goes before the new data
   // file takes their place, so the two never disagree on disk (a missing
