@@ -2,11 +2,12 @@
 // The buckets of a unique index's hash: per bucket its row numbers in the
 // order they were entered. A hash of 300,017 buckets holds most of them
 // empty or with one or two rows, so the buckets do not each own a vector:
-// every bucket is a run in one shared pool (8 bytes of bookkeeping per
-// bucket, nothing allocated per bucket). A run that is full moves to the end
-// of the pool at twice its room. A run's room follows the most rows its
-// bucket held (as a vector's capacity would), and what it left behind is
-// less than that room: the pool stays within twice the rooms of the runs.
+// every bucket is a run in one shared pool, found through 4 bytes per
+// bucket, nothing allocated per bucket. A run starts with a word that holds
+// its number of rows and its room; a run that is full moves to the end of
+// the pool at twice its room. A run's room follows the most rows its bucket
+// held (as a vector's capacity would), and what it left behind is less than
+// that room: the pool stays within twice the rooms of the runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,9 @@ class BucketTable {
   void EmptyAll();
   size_t size() const { return heads_.size(); }
   View operator[](size_t bucket) const {
-    const Head& h = heads_[bucket];
-    return {pool_.data() + h.offset, h.size()};
+    const uint32_t run = heads_[bucket];
+    if (run == kNoRun) return {nullptr, 0};
+    return {pool_.data() + run + 1, RowsOf(Word(run))};
   }
   Iterator begin() const { return {*this, 0}; }
   Iterator end() const { return {*this, heads_.size()}; }
@@ -65,26 +67,26 @@ class BucketTable {
   // REQUIRES: bucket < size(); for Set and PopBack also a row at slot or one
   // at all.
   void Push(size_t bucket, int32_t row);
-  void Set(size_t bucket, size_t slot, int32_t row) { pool_[heads_[bucket].offset + slot] = row; }
-  void PopBack(size_t bucket) { --heads_[bucket].size_and_room; }
+  void Set(size_t bucket, size_t slot, int32_t row) { pool_[heads_[bucket] + 1 + slot] = row; }
+  void PopBack(size_t bucket) { SetWord(heads_[bucket], Word(heads_[bucket]) - 1); }
 
  private:
-  // The run's place in the pool, its rows (the low 27 bits) and its room,
-  // a power of two kept as its exponent plus one (the high 5 bits; 0: no
-  // room yet).
-  struct Head {
-    uint32_t offset = 0;
-    uint32_t size_and_room = 0;
-    static constexpr uint32_t kSizeBits = 27;
-    static constexpr uint32_t kMostRows = (1u << kSizeBits) - 1;
-    uint32_t size() const { return size_and_room & kMostRows; }
-    uint32_t room() const {
-      const uint32_t code = size_and_room >> kSizeBits;
-      return code == 0 ? 0 : 1u << (code - 1);
-    }
-  };
-  std::vector<Head> heads_;
-  std::vector<int32_t> pool_;
+  // A run's first word: its rows in the low 27 bits, its room (a power of
+  // two) as its exponent plus one in the high 5 bits.
+  static constexpr uint32_t kSizeBits = 27;
+  static constexpr uint32_t kMostRows = (1u << kSizeBits) - 1;
+  // The pool's first word belongs to no run, so position 0 marks none.
+  static constexpr uint32_t kNoRun = 0;
+  static uint32_t RowsOf(uint32_t word) { return word & kMostRows; }
+  static uint32_t RoomOf(uint32_t word) {
+    const uint32_t code = word >> kSizeBits;
+    return code == 0 ? 0 : 1u << (code - 1);
+  }
+  uint32_t Word(uint32_t run) const { return static_cast<uint32_t>(pool_[run]); }
+  void SetWord(uint32_t run, uint32_t word) { pool_[run] = static_cast<int32_t>(word); }
+
+  std::vector<uint32_t> heads_;
+  std::vector<int32_t> pool_{0};
 };
 
 }  // namespace tamrin
