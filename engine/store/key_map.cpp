@@ -12,11 +12,11 @@ namespace {
 
 constexpr size_t kFirstSlots = 16;
 // Stretches of slots a batch is sorted into.
-constexpr int kPartitionBits = 12;
+constexpr size_t kPartitions = 4096;
 
-// At most half of the slots are used: probe runs stay short.
+// At most seven slots in ten are used: probe runs stay short.
 size_t SlotsFor(size_t entries) {
-  return std::bit_ceil(std::max(kFirstSlots, entries * 2));
+  return std::max(kFirstSlots, entries + entries * 3 / 7 + 1);
 }
 
 }  // namespace
@@ -29,7 +29,6 @@ void KeyMap::Rehash(size_t slot_count) {
   std::vector<Slot> old;
   old.swap(slots_);
   slots_.assign(slot_count, Slot{});
-  mask_ = slot_count - 1;
   count_ = 0;
   for (const Slot& s : old)
     if (s.row >= 0) Place(s.tag, s.row);
@@ -37,7 +36,7 @@ void KeyMap::Rehash(size_t slot_count) {
 
 void KeyMap::Place(uint32_t tag, int32_t row) {
   size_t i = HomeOfTag(tag);
-  while (slots_[i].row >= 0) i = (i + 1) & mask_;
+  while (slots_[i].row >= 0) i = Next(i);
   slots_[i] = Slot{tag, row};
   ++count_;
 }
@@ -47,7 +46,7 @@ void KeyMap::Insert(uint64_t key, int32_t row) {
     batch_.push_back({key, row});
     return;
   }
-  if (SlotsFor(count_ + 1) > slots_.size()) Rehash(SlotsFor(count_ + 1) * 2);
+  if (SlotsFor(count_ + 1) > slots_.size()) Rehash(SlotsFor(2 * (count_ + 1)));
   Place(Tag(Mixed(key)), row);
 }
 
@@ -55,12 +54,12 @@ void KeyMap::EndBatch() {
   batching_ = false;
   if (batch_.empty()) return;
   Reserve(count_ + batch_.size());
-  // A counting sort of the entries by the high bits of their slot: the
-  // entries of one stretch of slots are entered one after the other.
-  const int slot_bits = std::countr_zero(slots_.size());
-  const int part_bits = std::min(slot_bits, kPartitionBits);
-  const size_t parts = size_t{1} << part_bits;
-  auto part_of = [&](uint32_t tag) { return HomeOfTag(tag) >> (slot_bits - part_bits); };
+  // A counting sort of the entries by the stretch of slots they start in:
+  // the entries of one stretch are entered one after the other.
+  const size_t parts = std::min(slots_.size(), kPartitions);
+  auto part_of = [&](uint32_t tag) {
+    return static_cast<size_t>((static_cast<uint64_t>(tag) * parts) >> 32);
+  };
   std::vector<uint32_t> starts(parts + 1, 0);
   std::vector<uint32_t> tags(batch_.size());
   for (size_t i = 0; i < batch_.size(); ++i) {
@@ -86,14 +85,14 @@ bool KeyMap::Erase(uint64_t key, int32_t row) {
   if (slots_.empty()) return false;
   const uint32_t tag = Tag(Mixed(key));
   size_t i = HomeOfTag(tag);
-  for (;; i = (i + 1) & mask_) {
+  for (;; i = Next(i)) {
     if (slots_[i].row < 0) return false;
     if (slots_[i].tag == tag && slots_[i].row == row) break;
   }
   // Backward shift: every later entry of the run whose home does not lie
   // cyclically between the hole and itself moves into the hole.
   size_t hole = i;
-  for (size_t j = (i + 1) & mask_; slots_[j].row >= 0; j = (j + 1) & mask_) {
+  for (size_t j = Next(i); slots_[j].row >= 0; j = Next(j)) {
     size_t home = HomeOfTag(slots_[j].tag);
     bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (stays) continue;

@@ -42,7 +42,7 @@ class KeyMap {
     if (!batch_.empty()) BatchFault();
     if (slots_.empty()) return;
     const uint64_t mixed = Mixed(key);
-    for (size_t i = Home(mixed);; i = (i + 1) & mask_) {
+    for (size_t i = Home(mixed);; i = Next(i)) {
       const Slot& s = slots_[i];
       if (s.row < 0) return;
       if (s.tag == Tag(mixed) && !f(s.row)) return;
@@ -55,8 +55,10 @@ class KeyMap {
     int32_t row = -1;  // -1: empty
   };
   // Keys of similar texts differ in few bits: a full mix (the finaliser of
-  // a 64-bit hash) spreads them before 32 of its bits make the tag, whose
-  // low bits pick the slot (so the map can grow from the tags alone).
+  // a 64-bit hash) spreads them before 32 of its bits make the tag, which
+  // picks the slot (so the map can grow from the tags alone): the tag as a
+  // fraction of 2^32 times the number of slots, so any number of slots
+  // serves and the map can be sized to what it holds.
   static uint64_t Mixed(uint64_t key) {
     key ^= key >> 33;
     key *= 0xFF51AFD7ED558CCDULL;
@@ -67,13 +69,15 @@ class KeyMap {
   }
   static uint32_t Tag(uint64_t mixed) { return static_cast<uint32_t>(mixed >> 32); }
   size_t Home(uint64_t mixed) const { return HomeOfTag(Tag(mixed)); }
-  size_t HomeOfTag(uint32_t tag) const { return static_cast<size_t>(tag) & mask_; }
+  size_t HomeOfTag(uint32_t tag) const {
+    return static_cast<size_t>((static_cast<uint64_t>(tag) * slots_.size()) >> 32);
+  }
+  size_t Next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   void Place(uint32_t tag, int32_t row);
   [[noreturn]] static void BatchFault();
   void Rehash(size_t slot_count);
 
   std::vector<Slot> slots_;
-  size_t mask_ = 0;
   size_t count_ = 0;
   bool batching_ = false;
   struct Pending {
