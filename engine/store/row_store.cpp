@@ -16,7 +16,9 @@ namespace {
 
 constexpr int32_t kFirstHeaders = 50;
 constexpr int32_t kMoreHeaders = 10000;
-// Images per block when no load has announced its rows.
+// Images per block when no load has announced its rows: at least this
+// many, and a quarter of the headers so far, so that a table that grows row
+// by row takes few blocks.
 constexpr size_t kImagesPerBlock = 512;
 
 // A fresh block for this many images; what was left of the last one stays
@@ -32,7 +34,8 @@ void NewImageBlock(STORE& store, size_t images) {
 // The next free image of the last block, zero-filled (blocks come so from
 // the host and each image is cut once). REQUIRES: row_size > 0.
 StoredImage CutImage(STORE& store) {
-  if (store.images_left == 0) NewImageBlock(store, kImagesPerBlock);
+  if (store.images_left == 0)
+    NewImageBlock(store, std::max(kImagesPerBlock, store.rows.size() / 4));
   const size_t size = static_cast<size_t>(store.row_size);
   uint8_t* block = store.image_blocks.back().get();
   // Blocks are used from their end, so the count left tells the place.
