@@ -21,14 +21,14 @@ void AdviseLargePages(void* block, size_t size) {
 
 }  // namespace
 
-LargeBlock LargeBlock::Allocate(size_t size) {
+LargeBlock LargeBlock::Allocate(size_t size, bool populate) {
   LargeBlock block;
   if (size == 0) return block;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return block;
   AdviseLargePages(p, size);
   // Every page in place at once: one call instead of a fault per page.
-  (void)madvise(p, size, MADV_POPULATE_WRITE);
+  if (populate) (void)madvise(p, size, MADV_POPULATE_WRITE);
   block.data_ = static_cast<uint8_t*>(p);
   block.size_ = size;
   return block;

@@ -1,8 +1,8 @@
 #pragma once
-// Large blocks of memory that a program fills at once (the row images of a
-// table loaded whole): taken from the host in one piece with every page in
-// place, so that filling them costs no page fault per 4 KiB, and backed by
-// large pages where the host has them.
+// Large blocks of memory (the row images of a table): taken from the host in
+// one piece, backed by large pages where the host has them, and for a block
+// that is filled at once (a table loaded whole) with every page in place,
+// so that filling it costs no page fault per 4 KiB.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,9 @@ namespace host {
 class LargeBlock {
  public:
   // A zero-filled block of size bytes; empty() when the host has no memory.
-  static LargeBlock Allocate(size_t size);
+  // populate: every page put in place at once (for a block filled next);
+  // otherwise pages come as they are first touched.
+  static LargeBlock Allocate(size_t size, bool populate);
 
   LargeBlock() = default;
   LargeBlock(LargeBlock&& other) noexcept;

@@ -23,9 +23,11 @@ constexpr size_t kImagesPerBlock = 512;
 
 // A fresh block for this many images; what was left of the last one stays
 // unused.
-void NewImageBlock(STORE& store, size_t images) {
+// fill_now: the images are all taken next (a load), so the pages are put in
+// place at once.
+void NewImageBlock(STORE& store, size_t images, bool fill_now) {
   const size_t bytes = images * static_cast<size_t>(store.row_size);
-  host::LargeBlock block = host::LargeBlock::Allocate(bytes);
+  host::LargeBlock block = host::LargeBlock::Allocate(bytes, fill_now);
   if (block.empty()) DB_OutOfMemory();
   store.image_blocks.push_back(std::move(block));
   store.images_left = images;
@@ -35,7 +37,7 @@ void NewImageBlock(STORE& store, size_t images) {
 // the host and each image is cut once). REQUIRES: row_size > 0.
 StoredImage CutImage(STORE& store) {
   if (store.images_left == 0)
-    NewImageBlock(store, std::max(kImagesPerBlock, store.rows.size() / 4));
+    NewImageBlock(store, std::max(kImagesPerBlock, store.rows.size() / 4), false);
   const size_t size = static_cast<size_t>(store.row_size);
   uint8_t* block = store.image_blocks.back().get();
   // Blocks are used from their end, so the count left tells the place.
@@ -168,7 +170,7 @@ void STORE_Reserve(STORE& store, int32_t more_rows) {
   if (fresh == 0) return;
   if (store.rows.size() + fresh > store.rows.capacity())
     store.rows.reserve(store.rows.size() + fresh);
-  if (store.row_size > 0 && store.images_left < fresh) NewImageBlock(store, fresh);
+  if (store.row_size > 0 && store.images_left < fresh) NewImageBlock(store, fresh, true);
 }
 
 void STORE_FreeRow(STORE& store, int32_t r) {
