@@ -186,7 +186,9 @@ int Cli_Import(AppState& app, CliFormat format, const std::string& file) {
   int failed = 0;
   bool changed = false;
   // One transaction for the whole merge: every commit walks the table's changes.
-  TABLE_InTransaction(*handle.connection, [&] {
+  // The body counts its own failures; a frame that cannot be opened or closed
+  // ends the process.
+  (void)TABLE_InTransaction(*handle.connection, [&] {
     for (const exchange::NumberedEntry& numbered : read.entries) {
       TELNRREC from_file = RecordOf(numbered.entry);
       TELNRREC existing = from_file;

@@ -9,7 +9,7 @@
 
 // Every entry, ordered by name, to the file (replaced atomically, mode 0600
 // when new) or to standard output for "-".
-int Cli_Export(AppState& app, CliFormat format, const std::string& file);
+[[nodiscard]] int Cli_Export(AppState& app, CliFormat format, const std::string& file);
 
 // Merges the file's entries by name as "i" merges a floppy file: new names
 // are added and reported, an existing entry keeps its values and takes the
@@ -17,9 +17,9 @@ int Cli_Export(AppState& app, CliFormat format, const std::string& file);
 // entry the directory cannot hold is reported with its line or card and
 // left out. Saves the data group file when anything changed. 0 when every
 // entry was taken, else 1.
-int Cli_Import(AppState& app, CliFormat format, const std::string& file);
+[[nodiscard]] int Cli_Import(AppState& app, CliFormat format, const std::string& file);
 
 // The entries whose name or e-mail contains the text, letter case ignored:
 // "found N items", then "EMAIL<TAB>NAME<TAB>COMMENT" for each that has an
 // e-mail address. 0 when at least one was printed, else 1.
-int Cli_Query(AppState& app, const std::string& text);
+[[nodiscard]] int Cli_Query(AppState& app, const std::string& text);

@@ -10,4 +10,4 @@
 // after a wrong password; a wrong one is recorded as a failed attempt and
 // the data group file saved, so the next start-up shows the try.
 // REQUIRES: the directory is loaded.
-bool Cli_CheckPassword(AppState& app);
+[[nodiscard]] bool Cli_CheckPassword(AppState& app);

@@ -22,7 +22,7 @@ struct AddField {
 
 void Cmd_Add(AppState& app) {
   DBHANDLE& handle = *app.directory;
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   const AddField fields[] = {
       {"# Name: ", record.Name, kTelnrNameSize, 1},

@@ -37,7 +37,7 @@ int AskField(const char* prompt, char* field, int max) {
 
 void Cmd_Change(AppState& app) {
   DBHANDLE& handle = *app.directory;
-  TELNRREC record;
+  TELNRREC record{};
   if (!Select_Entry(app, record)) return;
 
   do {

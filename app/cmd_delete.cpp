@@ -7,7 +7,7 @@
 #include "tables/telnr_module.h"
 
 void Cmd_Delete(AppState& app) {
-  TELNRREC record;
+  TELNRREC record{};
   if (!Select_Entry(app, record)) return;
   host::ConsoleWrite("Are you sure? (y/n) ");
   if (!Ask_YesNo()) return;

@@ -15,7 +15,7 @@ namespace {
 void FindEntries(AppState& app, bool names_only) {
   std::string typed;
   if (!Input_Field("# Name? ", typed, kTelnrNameSize, 1)) return;
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   if (!TELNR_Select_Name(Make_LikePattern(typed), record, *app.directory))
     Report_Db_Error("TELNR_Select_Name");

@@ -42,7 +42,7 @@ const PASSWDREC& PasswdAt(const ARRAY& list, int i) {
 
 bool Keep(DBHANDLE& handle, KeptRows& kept) {
   if (!TELNR_Read_All(handle, kept.telnr)) return false;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
   if (!PASSWD_Select_All(row, handle)) return false;
   while (PASSWD_Fetch_All(row)) ARRAY_Add(kept.passwd, &row);
@@ -88,10 +88,11 @@ std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const TelnrRows& k
 }
 
 void RestorePasswords(DBHANDLE& handle, const ARRAY& kept) {
-  PASSWD_Delete_All(handle);
+  // A failure has been reported by the module; the kept rows go back anyway.
+  (void)PASSWD_Delete_All(handle);
   for (int i = 0; i < kept.count; ++i) {
     PASSWDREC row = PasswdAt(kept, i);
-    PASSWD_Insert(row, handle);
+    (void)PASSWD_Insert(row, handle);  // reported by the module; the next row still goes back
   }
 }
 
@@ -143,9 +144,10 @@ void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded
       TELNRREC asked = entry;
       if (TELNR_Get_Name(asked, handle)) {
         FillFrom(entry, asked);
-        TELNR_Update(entry, handle);
+        // A failure is reported by the module; the merge goes on with the next entry.
+        (void)TELNR_Update(entry, handle);
       } else {
-        TELNR_Insert(entry, handle);
+        (void)TELNR_Insert(entry, handle);
       }
     } else if (found) {
       const TELNRREC row = loaded->Entry(*found);
@@ -188,7 +190,9 @@ void Cmd_Import(AppState& app) {
   std::optional<EntriesByName> loaded = ReportNewNames(handle, kept.telnr);
   // One transaction for all the changes: every commit walks the table's
   // changes, so one per entry would make a large import slow.
-  TABLE_InTransaction(*handle.connection, [&] {
+  // The body reports its own failures and always goes on; a frame that
+  // cannot be opened or closed ends the process.
+  (void)TABLE_InTransaction(*handle.connection, [&] {
     RestorePasswords(handle, kept.passwd);
     MergeEntries(handle, kept.telnr, loaded ? &*loaded : nullptr);
     return 1;

@@ -9,9 +9,9 @@
 
 void Cmd_NewPassword(AppState& app) {
   DBHANDLE& handle = *app.directory;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
-  PASSWDREC password_row;
+  PASSWDREC password_row{};
   bool has_password = false;
   if (PASSWD_Select_All(row, handle)) {
     while (PASSWD_Fetch_All(row)) {
@@ -35,7 +35,7 @@ void Cmd_NewPassword(AppState& app) {
       return;
     }
   } else {
-    PASSWDREC fresh;
+    PASSWDREC fresh{};
     PASSWD_Init(fresh);
     SetField(fresh.Password, hash);
     fresh.Subnummer = kPasswordRow;
@@ -49,7 +49,8 @@ void Cmd_NewPassword(AppState& app) {
 }
 
 void Cmd_ClearPassword(AppState& app) {
-  PASSWD_Delete_All(*app.directory);
+  // A failure has been reported by the module, as the command answers it.
+  (void)PASSWD_Delete_All(*app.directory);
   app.changed = 1;
   host::ConsoleWrite("password cleared\n");
 }

@@ -27,4 +27,4 @@ inline constexpr const char* kVersionText = "telvana 1.3 (Tamrin 2.0.1)\n";
 
 // The whole run of an invocation with arguments; returns the exit status
 // (0 done, 1 failed or nothing matched, 2 usage error).
-int Cli_Main(int argc, char** argv);
+[[nodiscard]] int Cli_Main(int argc, char** argv);

@@ -23,29 +23,29 @@ inline constexpr std::string_view kPasswordCharacters =
     "-+a-zA-Z/ _0-9\xE4\xF6\xFC\xC4\xD6\xDC\xDF*@.(),;'%=<>";
 
 // 1 when the typed character (0..255) belongs to the set.
-int Char_Allowed(std::string_view set, int c);
+[[nodiscard]] int Char_Allowed(std::string_view set, int c);
 
 // Reads one line into `line`: its length (0 for an empty line), or -1 after a
 // character outside the set, which is reported on standard error while the
 // rest of the line is dropped; a control character is shown as "^" and a
 // letter ("^[" for escape), delete as "^?". At the end of input the line is "q".
-int Read_Line(std::string_view set, std::string& line);
+[[nodiscard]] int Read_Line(std::string_view set, std::string& line);
 
 // Prompts (with "# " when the prompt is empty) and reads a field of min..max
 // characters. 1 with the text in `buffer`; 0 when the user typed "q". A line
 // with a refused character asks again, also when the field may be empty.
-int Input_Field(std::string_view prompt, std::string& buffer, int max, int min);
+[[nodiscard]] int Input_Field(std::string_view prompt, std::string& buffer, int max, int min);
 
 // Like Input_Field, showing the current value, which an empty line keeps.
 // A line with a refused character asks again.
-int Input_Field_Default(std::string_view prompt, std::string_view current, std::string& buffer,
-                        int max);
+[[nodiscard]] int Input_Field_Default(std::string_view prompt, std::string_view current,
+                                      std::string& buffer, int max);
 
 // Like Input_Field with the password characters and the echo off.
-int Input_Password(std::string_view prompt, std::string& buffer, int max, int min);
+[[nodiscard]] int Input_Password(std::string_view prompt, std::string& buffer, int max, int min);
 
 void Console_Echo_Off();
 void Console_Echo_On();
 
 // Reads lines until one begins with "y" (1) or "n" (0); the end of input is no.
-int Ask_YesNo();
+[[nodiscard]] int Ask_YesNo();

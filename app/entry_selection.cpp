@@ -27,7 +27,7 @@ int Select_Entry(AppState& app, TELNRREC& record) {
       continue;
     }
     int matches = 0;
-    TELNRREC match;
+    TELNRREC match{};
     while (TELNR_Fetch_Name(match)) {
       Show_Entry_Short(match);
       if (++matches == 1) record = match;

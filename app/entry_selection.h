@@ -8,4 +8,4 @@
 // Asks "# Name? " until the text names one entry: exactly by its name, or
 // as the only entry whose name contains it. The candidates are listed on the
 // way. 1 with the entry in the record; 0 when the user typed "q".
-int Select_Entry(AppState& app, TELNRREC& record);
+[[nodiscard]] int Select_Entry(AppState& app, TELNRREC& record);

@@ -14,7 +14,7 @@ class KeptNames {
  public:
   void Reserve(size_t names);
   void Add(std::string_view name);
-  bool Contains(std::string_view name) const;
+  [[nodiscard]] bool Contains(std::string_view name) const;
 
  private:
   NameTable exact_;          // without trailing blanks

@@ -66,7 +66,7 @@ void Check_Password(AppState& app) {
   ARRAY tries;
   ARRAY_Init(tries);
   tries.table = kPasswdTable;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
   bool has_password = false;
   AttemptNumbers numbers;
@@ -100,7 +100,7 @@ void Check_Password(AppState& app) {
     Password_Wipe(typed);
     if (right) break;
     host::ConsoleWrite("invalid password!\n");
-    PASSWDREC attempt;
+    PASSWDREC attempt{};
     PASSWD_Init(attempt);
     attempt.Subnummer = numbers.Next();
     ++wrong_tries;
@@ -116,7 +116,8 @@ void Check_Password(AppState& app) {
   // earlier start-ups nor the ones just typed.
   if (tries.count > 0 || wrong_tries > 0) {
     int deleted = 0;
-    PASSWD_Delete_Attempts(handle, deleted);
+    // A failure has been reported; the start-up goes on with the directory.
+    (void)PASSWD_Delete_Attempts(handle, deleted);
     app.changed = 1;
   }
   ARRAY_Free(tries);

@@ -20,7 +20,7 @@ std::string Password_Hash(std::string_view password);
 // 1 when the stored text (trailing blanks aside) is a hash of this password. Texts of another
 // version or a damaged text never verify. The hashes are compared in
 // constant time.
-int Password_Verify(std::string_view password, std::string_view stored);
+[[nodiscard]] int Password_Verify(std::string_view password, std::string_view stored);
 
 // Overwrites all the memory of a text that held a password (beyond its end
 // too) and empties it.

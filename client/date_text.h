@@ -15,16 +15,16 @@ inline constexpr size_t kDatiTextSize = 40;
 
 // Stores the date read by the first pattern that fits; the result is then
 // the date's validity.
-int DATE_FromString(DBDATE& date, const char* text, int kind);
+[[nodiscard]] int DATE_FromString(DBDATE& date, const char* text, int kind);
 // Writes the date in the kind's form into text (cut to its room); 1.
-int DATE_ToString(const DBDATE& date, std::span<char> text, int kind);
+[[nodiscard]] int DATE_ToString(const DBDATE& date, std::span<char> text, int kind);
 
 // hh:mm:ss, exactly 8 characters, and a valid time.
-int TIME_FromString(DBTIME& time, const char* text);
-int TIME_CheckString(const char* text);  // the same tests, silent
+[[nodiscard]] int TIME_FromString(DBTIME& time, const char* text);
+[[nodiscard]] int TIME_CheckString(const char* text);  // the same tests, silent
 
 // yyyy-mm-dd-hh.mm.ss.uuuuuu, exactly 26 characters, and a valid timestamp.
-int DATI_FromString(DBDATI& dati, const char* text);
-int DATI_CheckString(const char* text);  // the same tests, silent
+[[nodiscard]] int DATI_FromString(DBDATI& dati, const char* text);
+[[nodiscard]] int DATI_CheckString(const char* text);  // the same tests, silent
 // Always writes yyyy-mm-dd-hh.mm.ss.uuuuuu (cut to its room); 1.
 int DATI_ToString(const DBDATI& dati, std::span<char> text, int kind);

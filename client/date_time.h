@@ -21,16 +21,16 @@ struct ClientCalendar {
 };
 ClientCalendar& TheClientCalendar();
 
-int DATE_IsValid(const DBDATE& date);
-int TIME_IsValid(const DBTIME& time);
-int DATI_IsValid(const DBDATI& dati);
+[[nodiscard]] int DATE_IsValid(const DBDATE& date);
+[[nodiscard]] int TIME_IsValid(const DBTIME& time);
+[[nodiscard]] int DATI_IsValid(const DBDATI& dati);
 
 // 1 when the date's year is divisible by 4. Warns once per process when asked
 // about a year below 1970 or above 2036, where that rule is not the calendar.
-int DATE_LeapYear(const DBDATE& date);
-int DATE_DaysInMonth(const DBDATE& date);  // 0 for a month outside 1..12
+[[nodiscard]] int DATE_LeapYear(const DBDATE& date);
+[[nodiscard]] int DATE_DaysInMonth(const DBDATE& date);  // 0 for a month outside 1..12
 void DATE_SetMonthEnd(DBDATE& date);
-int DATE_DayOfYear(const DBDATE& date);  // 1 for 1 January
+[[nodiscard]] int DATE_DayOfYear(const DBDATE& date);  // 1 for 1 January
 
 void DATE_AddDays(DBDATE& date, int count);
 // Shifts by months; a day beyond the new month's length becomes its last day.
@@ -44,14 +44,14 @@ int TIME_Compare(const DBTIME& a, const DBTIME& b);
 int DATI_Compare(const DBDATI& a, const DBDATI& b);
 
 // Signed calendar days from a to b (positive when b is later).
-int DATE_Diff(const DBDATE& a, const DBDATE& b);
+[[nodiscard]] int DATE_Diff(const DBDATE& a, const DBDATE& b);
 // Signed days counted 30/360: day 31 counts as 30; with kind 1 and either
 // date in February, any day above 27 counts as 30.
-int DATE_Diff360(const DBDATE& a, const DBDATE& b, int kind);
+[[nodiscard]] int DATE_Diff360(const DBDATE& a, const DBDATE& b, int kind);
 // DATE_Diff for kind 3, else DATE_Diff360.
-int DATE_DiffKind(const DBDATE& a, const DBDATE& b, int kind);
+[[nodiscard]] int DATE_DiffKind(const DBDATE& a, const DBDATE& b, int kind);
 
-int DATE_GetWeekday(const DBDATE& date);  // 0 Sunday .. 6 Saturday
+[[nodiscard]] int DATE_GetWeekday(const DBDATE& date);  // 0 Sunday .. 6 Saturday
 // "sunday" .. "saturday" in one shared buffer, overwritten by the next call;
 // any other number ends the process with status 1.
 const char* DATE_GetWeekdayStr(int weekday);
@@ -59,4 +59,4 @@ const char* DATE_GetWeekdayStr(int weekday);
 // The duration from the earlier to the later timestamp in seconds. Timestamps
 // in different years or months give 0 with a warning (the out-value is still
 // set from the day and time fields); else 1.
-int DATI_Diff(const DBDATI& a, const DBDATI& b, double& seconds);
+[[nodiscard]] int DATI_Diff(const DBDATI& a, const DBDATI& b, double& seconds);

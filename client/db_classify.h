@@ -18,4 +18,5 @@ inline constexpr ClassifyMessages kStatementNamed{"BAD RESPONSE to %s command.\n
 
 // 1 for a succeeding status; 0 after the status's message and "Error: " with
 // the result's error text.
-int DB_Classify(int status, const ClassifyMessages& messages, const char* name, DBresult& result);
+[[nodiscard]] int DB_Classify(int status, const ClassifyMessages& messages, const char* name,
+                              DBresult& result);

@@ -4,5 +4,5 @@
 
 #include "client/db_handle.h"
 
-int dbdeclare(DBCONNSLOT& slot, const char* cursor, const char* query);
-int dbclose(DBCONNSLOT& slot, const char* cursor);
+[[nodiscard]] int dbdeclare(DBCONNSLOT& slot, const char* cursor, const char* query);
+[[nodiscard]] int dbclose(DBCONNSLOT& slot, const char* cursor);

@@ -9,21 +9,22 @@
 
 // These leave the result in the holder, also after a failure.
 // Runs the command word and the rest, joined by a blank.
-int dbexec(DBCONNSLOT& slot, const char* command, const char* rest, DBresultHandle& holder,
-           int& status);
-int dbexec1(DBCONNSLOT& slot, const char* sql, DBresultHandle& holder, int& status);
+[[nodiscard]] int dbexec(DBCONNSLOT& slot, const char* command, const char* rest,
+                         DBresultHandle& holder, int& status);
+[[nodiscard]] int dbexec1(DBCONNSLOT& slot, const char* sql, DBresultHandle& holder, int& status);
 // Sends the request prepared in the request buffer.
-int dbbinexec1(DBCONNSLOT& slot, DBresultHandle& holder, int& status);
+[[nodiscard]] int dbbinexec1(DBCONNSLOT& slot, DBresultHandle& holder, int& status);
 // As dbbinexec1 with report 1. With report 0 nothing is reported, and only
 // an error answer (or a fatal error) fails: for attempts that may be retried.
-int dbbinexec2(DBCONNSLOT& slot, DBresultHandle& holder, int& status, int report);
+[[nodiscard]] int dbbinexec2(DBCONNSLOT& slot, DBresultHandle& holder, int& status, int report);
 
 // These free the result themselves.
-int dbinsert(DBCONNSLOT& slot, const char* table, const char* tail, int& status);
-int dbupdate(DBCONNSLOT& slot, const char* table, const char* assignments, int& status);
-int dbdelete(DBCONNSLOT& slot, const char* table, const char* condition, int& status);
-int dbdeleteall(DBCONNSLOT& slot, const char* table, int& status);
+[[nodiscard]] int dbinsert(DBCONNSLOT& slot, const char* table, const char* tail, int& status);
+[[nodiscard]] int dbupdate(DBCONNSLOT& slot, const char* table, const char* assignments,
+                           int& status);
+[[nodiscard]] int dbdelete(DBCONNSLOT& slot, const char* table, const char* condition, int& status);
+[[nodiscard]] int dbdeleteall(DBCONNSLOT& slot, const char* table, int& status);
 
 // The command byte of the request most recently built in the request buffer
 // (the statement last sent), 0 when there is none.
-int DB_Last_Request_Command();
+[[nodiscard]] int DB_Last_Request_Command();

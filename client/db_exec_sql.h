@@ -10,7 +10,7 @@
 // line per row, and the success message. count: the rows returned or
 // changed, negated for a row set cut short by the result limit. Text after
 // the first ";" other than white space refuses the statement unsent.
-int dbexecsql(DBCONNSLOT& slot, const char* sql, DBresultHandle* holder, int& count);
+[[nodiscard]] int dbexecsql(DBCONNSLOT& slot, const char* sql, DBresultHandle* holder, int& count);
 // dbexecsql on the handle's connection, printing when print is 1, else with
 // a holder of its own that is freed afterwards.
-int DB_Exec_SQL(DBHANDLE& handle, const char* sql, int& count, int print);
+[[nodiscard]] int DB_Exec_SQL(DBHANDLE& handle, const char* sql, int& count, int print);

@@ -111,7 +111,8 @@ int DBHANDLE_Init(DBHANDLEPtr& handle, const char* name) {
 }
 
 void DBHANDLE_Reconnect(DBHANDLE& handle) {
-  if (handle.connection->conn) DBdisconnect(*handle.connection->conn);
+  // The connection is given up either way; a new one is opened below.
+  if (handle.connection->conn) (void)DBdisconnect(*handle.connection->conn);
   handle.connection->conn.reset();
   if (!dbopen(handle, handle.name.c_str())) {
     DB_Error("Database-connection lost!\n");
@@ -121,6 +122,7 @@ void DBHANDLE_Reconnect(DBHANDLE& handle) {
 
 void DBHANDLE_Free(DBHANDLEPtr& handle) {
   if (!handle) return;
-  if (handle->connection->conn) DBdisconnect(*handle->connection->conn);
+  // The handle goes away whatever the engine answers.
+  if (handle->connection->conn) (void)DBdisconnect(*handle->connection->conn);
   handle.reset();
 }

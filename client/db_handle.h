@@ -30,7 +30,7 @@ using DBHANDLEPtr = std::unique_ptr<DBHANDLE>;
 // then fails) and opens it on the database; the environment variable DBSYS
 // gives a system prefix to a name without one. A full name longer than
 // DB_MAXFULLNAME is refused without connecting. 1 when connected.
-int DBHANDLE_Init(DBHANDLEPtr& handle, const char* name);
+[[nodiscard]] int DBHANDLE_Init(DBHANDLEPtr& handle, const char* name);
 // Drops and re-opens the handle's connection; ends the process on failure.
 void DBHANDLE_Reconnect(DBHANDLE& handle);
 // Disconnects and frees the handle.
@@ -38,7 +38,7 @@ void DBHANDLE_Free(DBHANDLEPtr& handle);
 
 // Connects the handle to the database part of the full name and remembers
 // it as the latest handle. 1 when connected; else the reason is collected.
-int dbopen(DBHANDLE& handle, const char* full_name);
+[[nodiscard]] int dbopen(DBHANDLE& handle, const char* full_name);
 
 // The part of a full name that names the database: what follows the first
 // "/" of "system/database", empty for "system/", else the whole name.

@@ -17,15 +17,15 @@ inline constexpr int MYDB_FATAL_ERROR = 5;
 inline constexpr int MYDB_TUPLES_PARTIAL = 6;  // row set cut short by the result limit
 
 // The client status of the holder's result (MYDB_EMPTY_QUERY when empty).
-int dbstatus(const DBresultHandle& holder);
+[[nodiscard]] int dbstatus(const DBresultHandle& holder);
 void dbclear(DBresultHandle& holder);
 // Always -1: not available.
-int dbgetlength();
+[[nodiscard]] int dbgetlength();
 
 // Pass-throughs to the result; an empty holder has no rows and no columns.
-int dbntuples(const DBresultHandle& holder);
-int dbnfields(const DBresultHandle& holder);
+[[nodiscard]] int dbntuples(const DBresultHandle& holder);
+[[nodiscard]] int dbnfields(const DBresultHandle& holder);
 const char* dbfname(const DBresultHandle& holder, int column);
-int dbftype(const DBresultHandle& holder, int column);
+[[nodiscard]] int dbftype(const DBresultHandle& holder, int column);
 const char* dbgetvalue(DBresultHandle& holder, int row, int column);
 const void* dbgetbinary(const DBresultHandle& holder, int row, int column);

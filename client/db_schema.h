@@ -5,11 +5,11 @@
 #include "client/db_handle.h"
 
 // 1 when SHOW TABLE / SHOW INDEX answers with a row set.
-int DB_Exist_Table(DBHANDLE& handle, const char* name);
-int DB_Exist_Index(DBHANDLE& handle, const char* name);
+[[nodiscard]] int DB_Exist_Table(DBHANDLE& handle, const char* name);
+[[nodiscard]] int DB_Exist_Index(DBHANDLE& handle, const char* name);
 // The complete CREATE statement as given; 1 when the engine did it.
-int DB_Create_Table(DBHANDLE& handle, const char* statement);
-int DB_Create_Index(DBHANDLE& handle, const char* statement);
+[[nodiscard]] int DB_Create_Table(DBHANDLE& handle, const char* statement);
+[[nodiscard]] int DB_Create_Index(DBHANDLE& handle, const char* statement);
 // DROP TABLE / DROP INDEX of the name; 1 when the engine did it.
-int DB_Drop_Table(DBHANDLE& handle, const char* name);
-int DB_Drop_Index(DBHANDLE& handle, const char* name);
+[[nodiscard]] int DB_Drop_Table(DBHANDLE& handle, const char* name);
+[[nodiscard]] int DB_Drop_Index(DBHANDLE& handle, const char* name);

@@ -6,9 +6,9 @@
 #include "client/db_handle.h"
 
 // 1 on success. A failed BEGIN leaves the depth increased.
-int dbbegin(DBCONNSLOT& slot);
-int dbend(DBCONNSLOT& slot);
+[[nodiscard]] int dbbegin(DBCONNSLOT& slot);
+[[nodiscard]] int dbend(DBCONNSLOT& slot);
 // Act only at depth 1 (and bring it to 0); deeper they succeed silently,
 // at depth 0 or below they fail.
-int dbcommit(DBCONNSLOT& slot);
-int dbrollback(DBCONNSLOT& slot);
+[[nodiscard]] int dbcommit(DBCONNSLOT& slot);
+[[nodiscard]] int dbrollback(DBCONNSLOT& slot);

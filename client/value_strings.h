@@ -32,10 +32,10 @@ inline constexpr DBDATI kNullDati{1800, 1, 1, 0, 0, 0, 0, 0};
 inline constexpr int16_t kNullShort = -32768;
 inline constexpr int32_t kNullInt = -2147483647;
 inline constexpr double kNullDouble = -1e20;
-bool IsNullDate(const DBDATE& date);
-bool IsNullTime(const DBTIME& time);
-bool IsNullDati(const DBDATI& dati);
-bool IsNullDouble(double value);
+[[nodiscard]] bool IsNullDate(const DBDATE& date);
+[[nodiscard]] bool IsNullTime(const DBTIME& time);
+[[nodiscard]] bool IsNullDati(const DBDATI& dati);
+[[nodiscard]] bool IsNullDouble(double value);
 
 // A copy with a backslash before every ' " and \, for use between quotes in
 // SQL text. A negative size or a text longer than size characters is a

@@ -10,19 +10,19 @@
 
 // Starts the engine for the engine name (empty: nothing on disk is read) and
 // creates the database in memory when it does not exist. 1 on success.
-int Tamrin1_Init(const char* engine_name, const char* db_name);
+[[nodiscard]] int Tamrin1_Init(const char* engine_name, const char* db_name);
 
 // The engine's one door: a client request in, exactly one response out (in
 // the engine's response buffer, see wire/response_writer.h).
 void process_request(int32_t conn_id, const uint8_t* request, int32_t length);
 // Dispatches on the command byte; the handler's result (1 success, 0 failure).
-int32_t process_sql(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int32_t process_sql(int32_t conn_id, const uint8_t* request, int32_t length);
 
 // Asks the statement that runs (or the next one) to stop with an error
 // response; safe inside a signal handler. The request stays until it is taken.
 void ENGINE_RequestInterrupt();
 // Whether an interrupt was requested since the last call; takes it back.
-bool ENGINE_TakeInterrupt();
+[[nodiscard]] bool ENGINE_TakeInterrupt();
 
 namespace tamrin {
 
@@ -32,10 +32,10 @@ struct StartOptions {
   bool install_handlers = true;
 };
 // Tamrin1_Init with a choice of handlers.
-int EngineStart(const char* engine_name, const char* db_name, StartOptions options);
+[[nodiscard]] int EngineStart(const char* engine_name, const char* db_name, StartOptions options);
 
 // Saves every database and deletes its redo log; 1 on success.
-int DB_SaveAll();
+[[nodiscard]] int DB_SaveAll();
 
 // Where one column's value lies in a fixed-size record: its byte position
 // and the size of its field.

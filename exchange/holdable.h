@@ -17,7 +17,7 @@ namespace exchange {
 // The characters of the field entry (code page 850 bytes): ASCII letters and
 // digits, the blank and - + / _ * @ . ( ) , ; ' % = < > ? !, and the German
 // umlauts and sharp s.
-bool FieldCharacterAllowed(uint8_t cp850);
+[[nodiscard]] bool FieldCharacterAllowed(uint8_t cp850);
 
 // Makes `entry` from six UTF-8 texts (trailing blanks dropped). Returns the
 // reason the entry cannot be held, or an empty text when it can.

@@ -171,7 +171,7 @@ class ConsoleInput {
   Utf8ToCp850Decoder decoder_;
   std::string pending_;  // decoded bytes not yet handed out
   size_t pending_pos_ = 0;
-  char buffer_[4096];
+  char buffer_[4096]{};
   size_t buffer_used_ = 0;
   size_t buffer_pos_ = 0;
 };

@@ -16,14 +16,14 @@ inline constexpr int kEndOfInput = -1;
 // Standard output is flushed before the read blocks, so prompts show. Once
 // the input has ended every later call reports the end at once; a signal
 // that asks for the end (platform/quit_signals.h) ends the input too.
-int ConsoleGetChar();
+[[nodiscard]] int ConsoleGetChar();
 
 // Whether the input has ended (or a signal asked for the end, which counts
 // the same), so that every later read reports the end.
-bool ConsoleInputEnded();
+[[nodiscard]] bool ConsoleInputEnded();
 // Whether a user types the input: standard input is a terminal and no test
 // source stands in for it.
-bool ConsoleInputIsTerminal();
+[[nodiscard]] bool ConsoleInputIsTerminal();
 // Overwrites the input already read from the console in every buffer the
 // console layer keeps, so that a typed password does not stay in memory;
 // input that was read ahead and not handed out yet stays.
@@ -55,8 +55,8 @@ void ConsoleRestoreTerminal();
 // Whether the locale's character set is UTF-8. The first of LC_ALL, LC_CTYPE
 // and LANG that is set and not empty decides (nullptr: unset); none set is
 // the C locale.
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+[[nodiscard]] bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 // The console's choice, taken from the environment at first use.
-bool ConsoleUsesUtf8();
+[[nodiscard]] bool ConsoleUsesUtf8();
 
 }  // namespace host

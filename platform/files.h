@@ -24,15 +24,15 @@ File OpenFile(const std::string& path, const char* mode);
 // The directory a path lies in: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
 
-bool IsRegularFile(const std::string& path);
-bool IsDirectory(const std::string& path);
-bool MakeDirectory(const std::string& path);
+[[nodiscard]] bool IsRegularFile(const std::string& path);
+[[nodiscard]] bool IsDirectory(const std::string& path);
+[[nodiscard]] bool MakeDirectory(const std::string& path);
 // Removes one file; on failure the operating system's error text goes to *error.
-bool RemoveFile(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] bool RemoveFile(const std::string& path, std::string* error = nullptr);
 // Removes a directory with everything in it, depth first.
-bool RemoveTree(const std::string& path);
+[[nodiscard]] bool RemoveTree(const std::string& path);
 // True when the directory holds nothing but "." and "..".
-bool DirectoryEmpty(const std::string& path);
+[[nodiscard]] bool DirectoryEmpty(const std::string& path);
 // Names (not paths) of the entries of a directory whose name ends in the
 // suffix (for example ".def"), sorted by name.
 std::vector<std::string> ListDirectory(const std::string& path, const std::string& suffix);
@@ -40,15 +40,15 @@ std::vector<std::string> ListDirectory(const std::string& path, const std::strin
 // The whole file; none when it does not exist, is 4 GiB or larger, or cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // Creates or truncates the file (mode 0600 when new) and writes every byte.
-bool WriteWholeFile(const std::string& path, const void* data, size_t length);
+[[nodiscard]] bool WriteWholeFile(const std::string& path, const void* data, size_t length);
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target, so a failed write never damages the previous file. A target
 // that is a symbolic link is replaced where the link points, and the link
 // stays. On failure the operating system's error number goes to *error.
 // Not durable: the flushes to the disk are left out (for a file nothing
 // reads back after a crash), the replacement is still all or nothing.
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length,
-                           int* error = nullptr, bool durable = true);
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length,
+                                         int* error = nullptr, bool durable = true);
 
 // Where a path leads: the file a symbolic link (or a chain of them) points to,
 // also when that file does not exist yet; every other path as it is.
@@ -67,13 +67,14 @@ void RemoveTemporaryFiles(const std::string& prefix);
 
 // Renames a file to a name that must not exist yet; false (EEXIST in *error)
 // when it does, and nothing is replaced.
-bool RenameNoReplace(const std::string& from, const std::string& to, int* error = nullptr);
+[[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to,
+                                   int* error = nullptr);
 
 // Flushes a stream opened for writing and its file to the disk; false when a
 // write failed. For writers that build a file beside the target and rename it.
-bool FlushToDisk(std::FILE* file);
+[[nodiscard]] bool FlushToDisk(std::FILE* file);
 // Renames a file over another (replacing it at once) and makes the rename
 // durable; false when the rename failed.
-bool RenameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenameFile(const std::string& from, const std::string& to);
 
 }  // namespace host

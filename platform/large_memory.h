@@ -24,7 +24,7 @@ class LargeBlock {
   ~LargeBlock();
 
   uint8_t* get() const { return data_; }
-  bool empty() const { return data_ == nullptr; }
+  [[nodiscard]] bool empty() const { return data_ == nullptr; }
 
  private:
   uint8_t* data_ = nullptr;

@@ -19,12 +19,12 @@ namespace host {
 void InstallQuitSignalHandlers();
 
 // The signal that asked for the end, or 0 while none did.
-int QuitRequestedBy();
+[[nodiscard]] int QuitRequestedBy();
 
 // A descriptor that becomes readable once the end was asked for: a blocking
 // read waits on it beside its own input (the self-pipe idea), so a signal
 // that comes just before the read still wakes it. -1 before the install.
-int QuitWakeDescriptor();
+[[nodiscard]] int QuitWakeDescriptor();
 
 // REQUIRES: the interrupter is safe inside a signal handler.
 using Interrupter = void (*)();

@@ -20,7 +20,7 @@ struct TABLE_Attribute {
 
 // Reads as many comma-separated numbers from the head of the first item as
 // out holds; false when they are not all there.
-bool TABLE_ReadNumbers(std::string_view descriptor, std::span<int> out);
+[[nodiscard]] bool TABLE_ReadNumbers(std::string_view descriptor, std::span<int> out);
 
 enum class TABLE_ItemsResult { kOk, kSyntaxError, kTooMany };
 
@@ -31,4 +31,4 @@ TABLE_ItemsResult TABLE_ReadAttributes(std::string_view descriptor,
                                        std::vector<TABLE_Attribute>& out, size_t maximum);
 
 // Attribute names match without regard to letter case.
-bool TABLE_SameName(std::string_view a, std::string_view b);
+[[nodiscard]] bool TABLE_SameName(std::string_view a, std::string_view b);

@@ -36,20 +36,20 @@ host::File FILE_Open_Output(std::string_view path);
 host::File FILE_Open_Append(std::string_view path);
 
 // 1 when the path names an existing regular file.
-int FILE_Exists(std::string_view path);
+[[nodiscard]] int FILE_Exists(std::string_view path);
 // Removes one file; 1 on success.
-int FILE_Remove(std::string_view path);
+[[nodiscard]] int FILE_Remove(std::string_view path);
 // The whole file as a text; 1 on success.
-int FILE_Read_All(std::string_view path, std::string& text);
+[[nodiscard]] int FILE_Read_All(std::string_view path, std::string& text);
 // Writes (creating or truncating) or appends a text; 1 when every byte was written.
-int FILE_Write_Text(std::string_view path, std::string_view text);
-int FILE_Append_Text(std::string_view path, std::string_view text);
+[[nodiscard]] int FILE_Write_Text(std::string_view path, std::string_view text);
+[[nodiscard]] int FILE_Append_Text(std::string_view path, std::string_view text);
 // 1 when the directory holds nothing but "." and "..".
-int FILE_Dir_Empty(std::string_view path);
+[[nodiscard]] int FILE_Dir_Empty(std::string_view path);
 
 // The whole file; fails when it does not exist, is 4 GiB or larger, or a read
 // fails. A file that ends early gives the shorter content. 1 on success.
-int FILE_Read_Whole(std::string_view path, std::vector<uint8_t>& bytes);
+[[nodiscard]] int FILE_Read_Whole(std::string_view path, std::vector<uint8_t>& bytes);
 // Creates or truncates the file (mode 0600 when new) and writes every byte;
 // 1 only when all were written.
-int FILE_Write_Whole(std::string_view path, std::span<const uint8_t> bytes);
+[[nodiscard]] int FILE_Write_Whole(std::string_view path, std::span<const uint8_t> bytes);

@@ -108,10 +108,11 @@ int Group_File_Load(DBHANDLE& handle, const char* path, const char* group) {
 int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const char* group) {
   if (!IsDirectoryGroup(group)) return 1;
   TABLE_InFile in{data, 0};
-  TELNR_Delete_All(handle);
+  // A failed delete is reported by the module; the load then reports its own.
+  (void)TELNR_Delete_All(handle);
   const int telnr = TABLE_File_Load(handle, in, TELNR_Descriptor(), InitAny<TELNRREC, TELNR_Init>,
                                     InsertAny<TELNRREC, TELNR_Load_Insert>, &TELNR_Bulk_Insert());
-  PASSWD_Delete_All(handle);
+  (void)PASSWD_Delete_All(handle);
   if (!telnr) return 0;
   return TABLE_File_Load(handle, in, PASSWD_Descriptor(), InitAny<PASSWDREC, PASSWD_Init>,
                          InsertAny<PASSWDREC, PASSWD_Load_Insert>, &PASSWD_Bulk_Insert());

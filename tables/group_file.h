@@ -15,13 +15,15 @@ inline constexpr const char* kDirectoryGroup = "TELNRDAT";
 // it was. Another group name gives an empty file. 1 on success. When the
 // operating system refused a step, its error number goes to *os_error (left
 // alone for a failure of the tables).
-int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* os_error = nullptr);
+[[nodiscard]] int Group_File_Save(DBHANDLE& handle, const char* path, const char* group,
+                                  int* os_error = nullptr);
 
 // Empties the group's tables and loads them from the file (the whole file is
 // read first). When the TELNR section fails, TELNR holds the records inserted
 // before the failure and PASSWD is empty. Another group name reads nothing.
 // 1 when every section was loaded.
-int Group_File_Load(DBHANDLE& handle, const char* path, const char* group);
+[[nodiscard]] int Group_File_Load(DBHANDLE& handle, const char* path, const char* group);
 
 // The same on the bytes of a file already read.
-int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data, const char* group);
+[[nodiscard]] int Group_File_Load_Data(DBHANDLE& handle, std::span<const uint8_t> data,
+                                       const char* group);

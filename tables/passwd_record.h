@@ -32,12 +32,12 @@ inline constexpr int16_t kPasswordRow = 1;
 // SMALLINT and the null timestamp.
 void PASSWD_Init(PASSWDREC& record);
 std::unique_ptr<PASSWDREC> PASSWD_New();
-int PASSWD_Size();
+[[nodiscard]] int PASSWD_Size();
 
 // "2000,SIZE|PASSWD_Id,11,9,POS|..."; made once.
 const char* PASSWD_Descriptor();
 
-int PASSWD_Key_Equal(const char* key, const PASSWDREC& record);
+[[nodiscard]] int PASSWD_Key_Equal(const char* key, const PASSWDREC& record);
 // 1 when both records have the same Subnummer.
-int PASSWD_Equal(const PASSWDREC& a, const PASSWDREC& b);
+[[nodiscard]] int PASSWD_Equal(const PASSWDREC& a, const PASSWDREC& b);
 void PASSWD_Copy_Key(PASSWDREC& to, const PASSWDREC& from);

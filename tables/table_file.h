@@ -46,9 +46,9 @@ using TABLE_FetchFunc = int (*)(void* record);
 // read from the engine straight into the section where it can give them
 // so; otherwise, and where it cannot, through the select and fetch
 // operations. The section is the same either way.
-int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
-                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
-                    const TABLE_BulkRead* bulk = nullptr);
+[[nodiscard]] int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
+                                  std::span<std::byte> record, TABLE_SelectFunc select,
+                                  TABLE_FetchFunc fetch, const TABLE_BulkRead* bulk = nullptr);
 
 // Reads the next section of the program's table (passing over sections of
 // other tables) and inserts each record, built by name from the file's
@@ -58,9 +58,10 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
 // With a bulk insert (for the insert operation's table), a section whose
 // records map onto the program's record without a warning is inserted many
 // records to a request instead, with the same rows, order and outcome.
-int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,
-                    TABLE_InsertFunc insert, const TABLE_BulkInsert* bulk = nullptr);
+[[nodiscard]] int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor,
+                                  TABLE_InitFunc init, TABLE_InsertFunc insert,
+                                  const TABLE_BulkInsert* bulk = nullptr);
 
 // Passes over the next section of the program's table (and the sections of
 // other tables before it). 1 when it was passed over.
-int TABLE_File_Skip(TABLE_InFile& in, const char* descriptor);
+[[nodiscard]] int TABLE_File_Skip(TABLE_InFile& in, const char* descriptor);

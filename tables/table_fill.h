@@ -11,7 +11,8 @@
 // asked for and the result has more than one row ("<module>_Fill: None or
 // more than one resulttuple!\n") or none (no message), or the row is not in
 // the result (no message).
-int TABLE_FillRow(const char* module, const DBresultHandle& holder, int row, int status);
+[[nodiscard]] int TABLE_FillRow(const char* module, const DBresultHandle& holder, int row,
+                                int status);
 
 // Copies one value in binary form into a record field of field_size bytes.
 // A value wider than the field (a column that was made larger than the

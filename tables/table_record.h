@@ -26,9 +26,9 @@ struct TABLEHDR {
   uint8_t reserved[8];
 
   // 1 when the text equals the record's identifier, trailing blanks ignored.
-  int KeyEqual(const char* key) const;
+  [[nodiscard]] int KeyEqual(const char* key) const;
   // 1 when the two records are of one table and equal by its second key.
-  int Equal(const TABLEHDR& other) const;
+  [[nodiscard]] int Equal(const TABLEHDR& other) const;
 };
 static_assert(sizeof(TABLEHDR) == 20);
 

@@ -38,17 +38,18 @@ using TABLE_RowRequestFunc = void (*)(uint8_t command, const void* record);
 // engine accepts; after 100 refused ones failure_message goes to the error
 // reporter and the result is 0. A duplicate of another unique key fails
 // every attempt the same way.
-int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build, const void* record,
-                 const char* failure_message);
+[[nodiscard]] int TABLE_Insert(DBHANDLE& handle, char* id, TABLE_RowRequestFunc build,
+                               const void* record, const char* failure_message);
 // The row as it is, its own identifier included (bulk load).
-int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record);
+[[nodiscard]] int TABLE_LoadInsert(DBHANDLE& handle, TABLE_RowRequestFunc build,
+                                   const void* record);
 
 // Many rows in one request, each inserted as TABLE_LoadInsert inserts it:
 // the table's name and the module's writer of one record's values (in
 // column order, as its row request writes them).
 struct TABLE_BulkInsert {
-  const char* table;
-  void (*values)(const void* record);
+  const char* table{};
+  void (*values)(const void* record){};
   // True when the values are the texts of the descriptor's attributes in
   // order (every one a text field): records can then go as they are.
   bool texts = false;
@@ -74,14 +75,14 @@ void TABLE_AddLoadRow(const TABLE_BulkInsert& bulk, const void* record);
 // Sends the request started and filled with the values of its rows, inside
 // the transaction frame, reporting a failure as TABLE_LoadInsert does. The
 // rows before a refused one stay inserted.
-int TABLE_SendLoadMany(DBHANDLE& handle);
+[[nodiscard]] int TABLE_SendLoadMany(DBHANDLE& handle);
 // Every column of the rows that meet the condition (the record's identifier).
-int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
-                 const std::string& condition);
+[[nodiscard]] int TABLE_Update(DBHANDLE& handle, TABLE_RowRequestFunc build, const void* record,
+                               const std::string& condition);
 // dbdelete of the rows that meet the condition; table as the statement names it.
-int TABLE_Delete(DBHANDLE& handle, const char* table, const std::string& condition);
+[[nodiscard]] int TABLE_Delete(DBHANDLE& handle, const char* table, const std::string& condition);
 // Every row of the table.
-int TABLE_DeleteAll(DBHANDLE& handle, const char* table);
+[[nodiscard]] int TABLE_DeleteAll(DBHANDLE& handle, const char* table);
 
 // Copies one row of a result into a record; 1 on success.
 using TABLE_FillFunc = int (*)(void* record, DBresultHandle& holder, int row, int status);
@@ -89,7 +90,8 @@ using TABLE_FillFunc = int (*)(void* record, DBresultHandle& holder, int row, in
 // A read by key: dbexec of "SELECT" and the rest inside the transaction
 // frame, then the fill of the only row. Frees the result and the temporary
 // value strings.
-int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record, TABLE_FillFunc fill);
+[[nodiscard]] int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record,
+                               TABLE_FillFunc fill);
 
 // A module cursor: the rows of the latest select of one kind, and how many of
 // them have been fetched.
@@ -102,11 +104,11 @@ struct ModuleCursor {
 // keeps a copy of every row, filled through the caller's record, in the
 // cursor, which starts afresh. 1 when every row was filled (also for none);
 // 0 when the query failed or a fill failed, and the cursor is then empty.
-int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor, int table,
-                 void* record, TABLE_FillFunc fill);
+[[nodiscard]] int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor,
+                               int table, void* record, TABLE_FillFunc fill);
 // The next row into the record (by its size): 1; at the end the cursor's rows
 // are freed and the result is 0, also for every later fetch.
-int TABLE_Fetch(ModuleCursor& cursor, void* record);
+[[nodiscard]] int TABLE_Fetch(ModuleCursor& cursor, void* record);
 
 // A field's text for a CSV line: trailing blanks removed, quotes and
 // backslashes escaped (Make_ValueString); in the value-string pool.

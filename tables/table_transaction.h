@@ -13,7 +13,7 @@ void TABLE_End(DBCONNSLOT& slot);
 
 // Runs body (which returns the operation's result) inside the frame.
 template <typename Body>
-int TABLE_InTransaction(DBCONNSLOT& slot, Body&& body) {
+[[nodiscard]] int TABLE_InTransaction(DBCONNSLOT& slot, Body&& body) {
   TABLE_Begin(slot);
   int result = body();
   TABLE_End(slot);

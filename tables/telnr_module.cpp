@@ -170,7 +170,7 @@ int TELNR_Cur_Count(DBHANDLE& handle, int& count) {
     int counted = 0;
     if (dbexec(slot, "FETCH ALL", "in TELNR_Cur_Count", res, status)) {
       counted = dbfill_count(slot, res, status, count);
-      dbclose(slot, "TELNR_Cur_Count");
+      (void)dbclose(slot, "TELNR_Cur_Count");  // the count is taken; a close failure is reported
     }
     dbclear(res);
     return counted;

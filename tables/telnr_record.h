@@ -32,14 +32,14 @@ inline constexpr int kTelnrTextSize = 80;
 // values: an identifier of eight blanks, every other field empty.
 void TELNR_Init(TELNRREC& record);
 std::unique_ptr<TELNRREC> TELNR_New();
-int TELNR_Size();
+[[nodiscard]] int TELNR_Size();
 
 // "1000,SIZE|TELNR_Id,11,9,POS|..." naming every field with its type code,
 // buffer size and position; made once.
 const char* TELNR_Descriptor();
 
 // 1 when key equals the record's identifier, trailing blanks ignored.
-int TELNR_Key_Equal(const char* key, const TELNRREC& record);
+[[nodiscard]] int TELNR_Key_Equal(const char* key, const TELNRREC& record);
 // 1 when the two names are equal as texts (trailing blanks ignored).
-int TELNR_Equal(const TELNRREC& a, const TELNRREC& b);
+[[nodiscard]] int TELNR_Equal(const TELNRREC& a, const TELNRREC& b);
 void TELNR_Copy_Key(TELNRREC& to, const TELNRREC& from);

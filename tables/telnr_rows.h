@@ -15,7 +15,7 @@ class TelnrRows {
  public:
   size_t size() const { return bytes_.size() / sizeof(TELNRREC); }
   TELNRREC operator[](size_t i) const {
-    TELNRREC record;
+    TELNRREC record{};
     std::memcpy(&record, bytes_.data() + i * sizeof(TELNRREC), sizeof record);
     return record;
   }

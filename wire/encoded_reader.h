@@ -20,13 +20,13 @@ struct View {
   int32_t length;
 };
 
-inline bool Remaining(int offset, View in, int needed) {
+[[nodiscard]] inline bool Remaining(int offset, View in, int needed) {
   return offset >= 0 && offset <= in.length && in.length - offset >= needed;
 }
 
 // At exactly the end yields ';' without advancing; beyond the end -2.
-inline int GetToken(int offset, View in, Token& token, std::string& message,
-                    const char* beyond_end) {
+[[nodiscard]] inline int GetToken(int offset, View in, Token& token, std::string& message,
+                                  const char* beyond_end) {
   if (offset == in.length) {
     token = DBTK_END;
     return offset;
@@ -41,8 +41,8 @@ inline int GetToken(int offset, View in, Token& token, std::string& message,
 
 // At the end -1 (no message); beyond -2; another code -2 with
 // "Syntax error: %s expected (found %s)".
-inline int Expect(int offset, View in, Token expected, std::string& message,
-                  const char* beyond_end) {
+[[nodiscard]] inline int Expect(int offset, View in, Token expected, std::string& message,
+                                const char* beyond_end) {
   if (offset == in.length) return -1;
   if (offset < 0 || offset > in.length) {
     message = beyond_end;
@@ -58,7 +58,8 @@ inline int Expect(int offset, View in, Token expected, std::string& message,
 }
 
 template <typename T>
-int GetFixed(int offset, View in, T& value, std::string& message, const char* end_message) {
+[[nodiscard]] int GetFixed(int offset, View in, T& value, std::string& message,
+                           const char* end_message) {
   if (!Remaining(offset, in, static_cast<int>(sizeof(T)))) {
     message = end_message;
     return -2;
@@ -68,8 +69,8 @@ int GetFixed(int offset, View in, T& value, std::string& message, const char* en
 }
 
 // int16 n and the n bytes after it; with text, the bytes must end in NUL.
-inline int GetPayload(int offset, View in, bool text, const uint8_t*& bytes, int& n,
-                      std::string& message, const char* end_message) {
+[[nodiscard]] inline int GetPayload(int offset, View in, bool text, const uint8_t*& bytes, int& n,
+                                    std::string& message, const char* end_message) {
   if (!Remaining(offset, in, 2)) {
     message = end_message;
     return -2;
@@ -86,8 +87,8 @@ inline int GetPayload(int offset, View in, bool text, const uint8_t*& bytes, int
 }
 
 // A payload holding a NUL-terminated text, which text then points to.
-inline int GetText(int offset, View in, const char*& text, std::string& message,
-                   const char* end_message) {
+[[nodiscard]] inline int GetText(int offset, View in, const char*& text, std::string& message,
+                                 const char* end_message) {
   const uint8_t* bytes;
   int n;
   int next = GetPayload(offset, in, true, bytes, n, message, end_message);

@@ -20,8 +20,8 @@ class GrowingBuffer {
 
   const uint8_t* data() const { return data_.get(); }
   uint8_t* data() { return data_.get(); }
-  int32_t length() const { return length_; }
-  int32_t capacity() const { return capacity_; }
+  [[nodiscard]] int32_t length() const { return length_; }
+  [[nodiscard]] int32_t capacity() const { return capacity_; }
 
  private:
   struct Release {

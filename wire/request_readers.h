@@ -18,16 +18,19 @@ struct RequestView {
 };
 
 // At exactly the end yields ';' without advancing; beyond the end -2.
-int REQ_GetToken(int offset, RequestView req, Token& token, std::string& message);
+[[nodiscard]] int REQ_GetToken(int offset, RequestView req, Token& token, std::string& message);
 // At the end -1 (no message); beyond -2; another code -2 with
 // "Syntax error: %s expected (found %s)".
-int REQ_Expect(int offset, RequestView req, Token expected, std::string& message);
+[[nodiscard]] int REQ_Expect(int offset, RequestView req, Token expected, std::string& message);
 // int16 n, then n bytes holding a NUL-terminated text.
-int REQ_GetName(int offset, RequestView req, const char*& text, std::string& message);
-int REQ_GetString(int offset, RequestView req, const char*& text, std::string& message);
+[[nodiscard]] int REQ_GetName(int offset, RequestView req, const char*& text, std::string& message);
+[[nodiscard]] int REQ_GetString(int offset, RequestView req, const char*& text,
+                                std::string& message);
 // int16 n, then n bytes of any content.
-int REQ_GetData(int offset, RequestView req, const uint8_t*& bytes, int& n, std::string& message);
-int REQ_GetInt(int offset, RequestView req, int32_t& value, std::string& message);
-int REQ_GetFloat(int offset, RequestView req, double& value, std::string& message);
-int REQ_ExpectName(int offset, RequestView req, const char*& text, std::string& message);
-int REQ_ExpectInt(int offset, RequestView req, int32_t& value, std::string& message);
+[[nodiscard]] int REQ_GetData(int offset, RequestView req, const uint8_t*& bytes, int& n,
+                              std::string& message);
+[[nodiscard]] int REQ_GetInt(int offset, RequestView req, int32_t& value, std::string& message);
+[[nodiscard]] int REQ_GetFloat(int offset, RequestView req, double& value, std::string& message);
+[[nodiscard]] int REQ_ExpectName(int offset, RequestView req, const char*& text,
+                                 std::string& message);
+[[nodiscard]] int REQ_ExpectInt(int offset, RequestView req, int32_t& value, std::string& message);

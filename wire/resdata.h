@@ -133,8 +133,8 @@ void RESDATA_Free(RESDATA& r);
 // would end the process. A SELECT asks this before each row (with the
 // lengths it is about to pass to the fill operations) and cuts the result
 // short instead. The answer is exact for the reservation each fill makes.
-bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths);
-bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n);
+[[nodiscard]] bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths);
+[[nodiscard]] bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n);
 
 // Reading a cell; every reader checks its row and column. A row index counts
 // the started rows (the complete ones and the one being filled).

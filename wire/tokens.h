@@ -150,5 +150,5 @@ const char* REQ_TokenName(Token code);
 
 // Stored size of a column type (CHARACTER(n): n + 1, BINARY(n): n + 2);
 // -1 for a code that is no type.
-int TypeStoredSize(Token type, int declared_size);
-bool IsTypeCode(Token code);
+[[nodiscard]] int TypeStoredSize(Token type, int declared_size);
+[[nodiscard]] bool IsTypeCode(Token code);

@@ -36,7 +36,7 @@ static_assert(sizeof(DBDATI) == 12);
 
 template <typename T>
 inline T LoadValue(const void* p) {
-  T v;
+  T v{};
   std::memcpy(&v, p, sizeof v);
   return v;
 }
@@ -49,7 +49,7 @@ inline void StoreValue(void* p, const T& v) {
 inline int16_t LoadInt16(const void* p) {
   return LoadValue<int16_t>(p);
 }
-inline int32_t LoadInt32(const void* p) {
+[[nodiscard]] inline int32_t LoadInt32(const void* p) {
   return LoadValue<int32_t>(p);
 }
 inline double LoadDouble(const void* p) {

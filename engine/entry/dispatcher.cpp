@@ -74,6 +74,7 @@ void process_request(int32_t conn_id, const uint8_t* request, int32_t length) {
     RESP_Error("No SQL string to process!");
     return;
   }
-  process_sql(conn_id, request, length);
+  // The handler's answer is in the response buffer, success or failure.
+  (void)process_sql(conn_id, request, length);
   if (RESP_Buffer().length() == 0) RESP_Error("No result string from process_sql!");
 }

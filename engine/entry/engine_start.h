@@ -16,6 +16,6 @@ int64_t ENGINE_ResultMemoryLimit(unsigned long long memory_and_swap);
 // connection 0 inside one transaction, then commits, saves the database
 // (which deletes the log) and disconnects. 0 as soon as a record cannot be
 // run; nothing after it is run and nothing is saved.
-int ENGINE_RunRedoLog(const std::string& db_name, const std::vector<uint8_t>& log);
+[[nodiscard]] int ENGINE_RunRedoLog(const std::string& db_name, const std::vector<uint8_t>& bytes);
 
 }  // namespace tamrin

@@ -31,10 +31,10 @@ class NAMELIST {
  public:
   void Add(const char* name) { names_.emplace_back(name ? name : ""); }
   // The position of the first slot holding exactly this name, or -1.
-  int32_t Find(const char* name) const;
+  [[nodiscard]] int32_t Find(const char* name) const;
   // The name of a slot, or null when the slot holds the empty string.
   const char* Get(int32_t position) const;
-  int32_t Count() const { return static_cast<int32_t>(names_.size()); }
+  [[nodiscard]] int32_t Count() const { return static_cast<int32_t>(names_.size()); }
   void Clear() { names_.clear(); }
 
  private:
@@ -94,17 +94,19 @@ struct ValNode {
   UpperRef* upper = nullptr;
   std::unique_ptr<RowSetParts> set;  // row-set nodes only
 
-  bool IsAttribute() const {
+  [[nodiscard]] bool IsAttribute() const {
     return kind == NodeKind::Attribute || kind == NodeKind::UpperAttribute;
   }
   // A row set that carries a subselect's rows in Result().
-  bool IsSubselect() const { return set && set->subselect; }
+  [[nodiscard]] bool IsSubselect() const { return set && set->subselect; }
 
-  bool Flagged(int32_t position) const {
+  [[nodiscard]] bool Flagged(int32_t position) const {
     return set && set->flags.test(static_cast<size_t>(position));
   }
-  int32_t FlagCount() const { return set ? static_cast<int32_t>(set->flags.count()) : 0; }
-  bool SameFlags(const ValNode& other) const;
+  [[nodiscard]] int32_t FlagCount() const {
+    return set ? static_cast<int32_t>(set->flags.count()) : 0;
+  }
+  [[nodiscard]] bool SameFlags(const ValNode& other) const;
   // Flags the position, with an empty list if it was not flagged before.
   void Flag(int32_t position);
   // The list of a flagged position (an unflagged one reads as empty).

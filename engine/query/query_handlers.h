@@ -8,17 +8,17 @@
 namespace tamrin {
 
 // Updates and deletes.
-int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
-int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
-int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
-int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int UPDATE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int UPDATESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int DELETE_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int DELETESTD_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 
 // Queries.
-int SELECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
-int CURSOR_Declare(int32_t conn_id, const uint8_t* request, int32_t length);
-int CURSOR_Fetch(int32_t conn_id, const uint8_t* request, int32_t length);
-int CURSOR_Close(int32_t conn_id, const uint8_t* request, int32_t length);
-int MAX_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
-int SHOW_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int SELECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int CURSOR_Declare(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int CURSOR_Fetch(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int CURSOR_Close(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int MAX_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
+[[nodiscard]] int SHOW_Exec(int32_t conn_id, const uint8_t* request, int32_t length);
 
 }  // namespace tamrin

@@ -20,7 +20,7 @@ class RowMembership {
   RowMembership() = default;
   explicit RowMembership(const RowList& list) { Build(list); }
   void Build(const RowList& list);
-  bool Contains(int32_t row) const;
+  [[nodiscard]] bool Contains(int32_t row) const;
   void Insert(int32_t row);
 
  private:
@@ -30,7 +30,7 @@ class RowMembership {
 };
 
 // True for the list that holds exactly the one entry -1.
-inline bool IsUnexpanded(const RowList& list) {
+[[nodiscard]] inline bool IsUnexpanded(const RowList& list) {
   return list.count() == 1 && list[0] == kAllRows;
 }
 
@@ -39,8 +39,8 @@ inline bool IsUnexpanded(const RowList& list) {
 void ExpandList(RowList& list, const STORE& store, int32_t timestamp);
 
 // Rows visible at the timestamp, counted without building a list.
-int32_t CountVisibleRows(const STORE& store, int32_t timestamp);
-bool HasVisibleRow(const STORE& store, int32_t timestamp);
+[[nodiscard]] int32_t CountVisibleRows(const STORE& store, int32_t timestamp);
+[[nodiscard]] bool HasVisibleRow(const STORE& store, int32_t timestamp);
 
 // AND of two flagged lists: walk the shorter one (the right one when both
 // are equally long) and keep, in its order, each entry the other holds.

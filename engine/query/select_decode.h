@@ -30,13 +30,16 @@ struct DecodedSelect {
   std::vector<int32_t> from_positions;
   std::vector<int32_t> attributes;
 
-  bool OnlyCount() const { return functions.size() == 1 && functions[0] == kFunctionCount; }
+  [[nodiscard]] bool OnlyCount() const {
+    return functions.size() == 1 && functions[0] == kFunctionCount;
+  }
 };
 
 // Reads the select body at `offset`. Returns the position after the token
 // that follows the FROM list, with that token in `current`, or -1 after an
 // error response.
-int SELECT_Decode(RequestView req, int offset, Token& current, const DBREC& db, DecodedSelect& out);
+[[nodiscard]] int SELECT_Decode(RequestView req, int offset, Token& current, const DBREC& db,
+                                DecodedSelect& out);
 
 struct OrderKeys {
   std::vector<int32_t> columns;
@@ -46,11 +49,11 @@ struct OrderKeys {
 // Reads an ORDER BY list from the position after its opening token. Returns
 // the position after the token that follows the closing token, with that
 // token in `current`, or -1 after an error response.
-int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result,
-                   OrderKeys& out);
+[[nodiscard]] int ORDERBY_Decode(RequestView req, int offset, Token& current, const RESDATA& result,
+                                 OrderKeys& out);
 
 // Reads over an ORDER BY list without resolving its keys (a select whose
 // rows are not produced, such as the subselect of EXISTS).
-int ORDERBY_Skip(RequestView req, int offset, Token& current);
+[[nodiscard]] int ORDERBY_Skip(RequestView req, int offset, Token& current);
 
 }  // namespace tamrin

@@ -134,13 +134,14 @@ bool ChangeRow(const char* statement, TABLEREC& table, int32_t row, int32_t time
       std::memcpy(STORE_Data(store, changed), previous.data(), size);
     else
       STORE_FreeRow(store, changed);
-    UNIQUE_AddRow(store, row);
+    // The row goes back where it was; its hash had room for it before.
+    (void)UNIQUE_AddRow(store, row);
     ORDERED_AddRow(table, row);
     RESP_Error(std::string(statement) + " Unique index violation");
     return false;
   }
   // An over-full hash is grown by the next INSERT.
-  UNIQUE_AddRow(store, changed);
+  (void)UNIQUE_AddRow(store, changed);
   ORDERED_AddRow(table, changed);
   return true;
 }

@@ -26,7 +26,7 @@ struct SelectScope {
   std::vector<RowList>* candidates = nullptr;
   UpperRefTable* upper = nullptr;
 
-  int32_t FromCount() const { return static_cast<int32_t>(tables->size()); }
+  [[nodiscard]] int32_t FromCount() const { return static_cast<int32_t>(tables->size()); }
   TABLEREC& Table(int32_t position) const { return *(*tables)[static_cast<size_t>(position)]; }
   RowList& Candidates(int32_t position) const {
     return (*candidates)[static_cast<size_t>(position)];
@@ -37,7 +37,8 @@ struct SelectScope {
 // `out`. Returns the position after the token that follows the closing
 // WHERE token, with that token in `current`, or -1 after an error response.
 // Whatever the outcome, the caller releases the nodes in `out`.
-int Build_ValExpr(RequestView req, int offset, Token& current, SelectScope& scope, NODESTACK& out);
+[[nodiscard]] int Build_ValExpr(RequestView req, int offset, Token& current, SelectScope& scope,
+                                NODESTACK& out);
 
 // A row set of the expression that the whole expression requires, or null.
 ValNode* Reduce_ResultIdxs(const NODESTACK& expression);
@@ -46,11 +47,12 @@ ValNode* Reduce_ResultIdxs(const NODESTACK& expression);
 // per-row program the one Reduce_ResultIdxs finds, for a compiled row set
 // the row set itself, none without a condition. False after the error
 // response when the expression is a lone node that is no row set.
-bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting);
+[[nodiscard]] bool WHERE_Restricting(const NODESTACK& expression, ValNode*& restricting);
 
 // Moves to the next combination of rows of the FROM entries, the first entry
 // varying fastest; false (all positions back at 0) after the last one.
-bool WHERE_NextCombination(std::vector<int32_t>& positions, const std::vector<int32_t>& counts);
+[[nodiscard]] bool WHERE_NextCombination(std::vector<int32_t>& positions,
+                                         const std::vector<int32_t>& counts);
 
 // The inputs of one per-row evaluation.
 struct EvalContext {
@@ -72,13 +74,14 @@ inline constexpr int DB_EXPRVALMAX = 100;
 
 // 1 when the row combination qualifies, else 0; `error` is set when the
 // evaluation failed (its message went to the error reporter).
-int Eval_ValExpr(const NODESTACK& expression, bool& error, const EvalContext& context);
+[[nodiscard]] int Eval_ValExpr(const NODESTACK& expression, bool& error,
+                               const EvalContext& context);
 
 // Runs a select body from `offset` into `result` (reset first). Returns the
 // position after the select, with the token there in `current`, or -1
 // after an error response.
-int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32_t timestamp,
-               DBREC& db, RESDATA& result);
+[[nodiscard]] int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current,
+                             int32_t timestamp, DBREC& db, RESDATA& result);
 
 // Counts the rows a condition against subselect values appends and stops
 // it after 1,000,001 of them (setting the statement's cut flag). A
@@ -104,7 +107,7 @@ void Filter_Between(const STORE& store, int32_t timestamp, const ATTRIBREC& attr
 // Decodes and answers an EXISTS subselect from the position after its
 // opening token into `answer` (a row set). Returns the position after the
 // subselect with the token there in `current`, or -1 after an error response.
-int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current,
-                  ValNode& answer);
+[[nodiscard]] int Select_Exists(SelectScope& enclosing, RequestView req, int offset, Token& current,
+                                ValNode& answer);
 
 }  // namespace tamrin

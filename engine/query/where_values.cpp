@@ -156,7 +156,8 @@ Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) {
   Value v;
   const uint8_t* cell = RESDATA_Value(result, row, column);
   if (!cell) return v;
-  WHERE_ReadStored(result.types[static_cast<size_t>(column)], cell, v);
+  // An unknown type leaves the value Unknown, which the callers refuse.
+  (void)WHERE_ReadStored(result.types[static_cast<size_t>(column)], cell, v);
   v.from_subselect = v.kind == Value::Kind::Text;
   return v;
 }

@@ -53,7 +53,7 @@ struct Value {
 // of that kind; a BINARY value by pointer), for any value struct with these
 // kinds and fields. False, leaving `v` as it is, for an unknown type.
 template <typename V>
-bool WHERE_ReadStored(Token type, const uint8_t* p, V& v) {
+[[nodiscard]] bool WHERE_ReadStored(Token type, const uint8_t* p, V& v) {
   using Kind = typename V::Kind;
   switch (type) {
     case DBTK_CHARACTER:
@@ -102,19 +102,19 @@ bool WHERE_ReadStored(Token type, const uint8_t* p, V& v) {
 // CHARACTER keeps the text as given (not padded). A text is accepted for a
 // BINARY attribute only when `text_for_binary` is set (a constant in a
 // comparison). False after an error response.
-bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value, bool text_for_binary,
-                      std::vector<uint8_t>& out);
+[[nodiscard]] bool WHERE_CheckValue(const ATTRIBREC& attribute, const Value& value,
+                                    bool text_for_binary, std::vector<uint8_t>& out);
 
 // A text of `length` characters fits the CHARACTER attribute. Otherwise
 // answers "(WHERE) string '<text>' (size <length>) too long for attribute
 // ..." and returns false.
-bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length);
+[[nodiscard]] bool WHERE_CheckTextFits(const ATTRIBREC& attribute, const char* text, size_t length);
 
 // A LIKE pattern can match a value of the attribute: its bytes other than '%'
 // fit. Each '%' may stand for nothing, so a pattern longer than the attribute
 // ("%" around a name of the column's full width) still matches values.
 // Otherwise answers as WHERE_CheckTextFits with the whole pattern.
-bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern);
+[[nodiscard]] bool WHERE_CheckPatternFits(const ATTRIBREC& attribute, std::string_view pattern);
 
 // The value of one cell of a subselect's result, read by the column's type.
 Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column);

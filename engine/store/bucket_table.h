@@ -24,7 +24,7 @@ class BucketTable {
     const int32_t* begin() const { return rows_; }
     const int32_t* end() const { return rows_ + count_; }
     size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
     int32_t operator[](size_t i) const { return rows_[i]; }
     operator std::vector<int32_t>() const { return {begin(), end()}; }
     friend bool operator==(const View& a, const std::vector<int32_t>& b) {

@@ -47,27 +47,27 @@ struct DBREC {
 };
 
 // Offset rounded up for the type: 1 for CHARACTER and BINARY, 4 for the others.
-int32_t get_offset(int32_t offset, Token type);
+[[nodiscard]] int32_t get_offset(int32_t offset, Token type);
 
 // The declared size n of CHARACTER(n) and BINARY(n): the stored size less
 // the terminating zero byte or the length prefix. Other types: the stored size.
-int32_t ATTRIB_DeclaredSize(const ATTRIBREC& attribute);
+[[nodiscard]] int32_t ATTRIB_DeclaredSize(const ATTRIBREC& attribute);
 
 // Whether some attribute of the table has an ordered index.
-bool TABLE_HasOrderedIndexes(const TABLEREC& table);
+[[nodiscard]] bool TABLE_HasOrderedIndexes(const TABLEREC& table);
 
 // Writes the database's definition file (<engine directory>/<name>.def),
 // creating the engine and database directories when missing; 1 on success,
 // 0 after a message. The file is replaced whole, so a failed write keeps the
 // previous one.
-int DB_WriteDefinition(const DBREC& db);
+[[nodiscard]] int DB_WriteDefinition(const DBREC& db);
 // At start-up: every definition file of the engine directory, in name order.
 // 1 also when the directory does not exist; 0 when a file cannot be read or
 // parsed.
-int DB_LoadDefinitions();
+[[nodiscard]] int DB_LoadDefinitions();
 // One database from a definition text (which is never read past its
 // length) added to the database table; on failure nothing of it remains.
-int DB_ParseDefinition(const std::string& name, const char* text, int32_t length);
+[[nodiscard]] int DB_ParseDefinition(const std::string& name, const char* text, int32_t length);
 
 // The definition text of a database (what DB_WriteDefinition writes).
 std::string DB_DefinitionText(const DBREC& db);

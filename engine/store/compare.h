@@ -41,6 +41,6 @@ int CmpBinaryValues(Token code, const uint8_t* left, const uint8_t* right);
 // 1 when the value matches the pattern: '%' is the only wildcard and stands
 // for any run of bytes; case and trailing blanks count. Time is bounded by
 // value length times pattern length.
-int StrgLike(const char* value, const char* pattern);
+[[nodiscard]] int StrgLike(const char* value, const char* pattern);
 
 }  // namespace tamrin

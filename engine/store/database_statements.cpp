@@ -101,9 +101,9 @@ int DROPDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
 
   const std::string definition = DB_DefinitionPath(db->name);
   if (host::IsDirectory(ENGINE_Directory()) && host::IsRegularFile(definition)) {
-    DB_DeleteFile(definition);
+    (void)DB_DeleteFile(definition);  // reported; the database is gone from memory already
     // Depth first, without messages; links are removed, not followed.
-    host::RemoveTree(DB_Directory(db->name));
+    (void)host::RemoveTree(DB_Directory(db->name));
   }
 
   const int32_t position = conn->database;
@@ -122,8 +122,9 @@ int SAVEDB_Exec(int32_t conn_id, const uint8_t*, int32_t) {
   CONNREC* conn = STMT_BoundConnection(conn_id, "(SAVE DATABASE)", db);
   if (!conn) return 0;
   if (DB_SaveTables(*db)) {
-    // What the log held is in the table files now.
-    REDO_Delete(conn->redo_path, *db);
+    // What the log held is in the table files now; a log that stays is only
+    // replayed again over the same rows.
+    (void)REDO_Delete(conn->redo_path, *db);
   } else {
     DB_Error("(RORAVIVE) Warning: Could not save database '%s'\n", db->name.c_str());
   }

@@ -61,7 +61,8 @@ void AppendTable(std::string& text, const TABLEREC& table) {
 // Creates the directory when it is missing; false (after the message) when
 // it still does not exist.
 bool EnsureDirectory(const std::string& path) {
-  if (!host::IsDirectory(path)) host::MakeDirectory(path);
+  // Whether it exists afterwards is what counts (another process may have made it).
+  if (!host::IsDirectory(path)) (void)host::MakeDirectory(path);
   if (host::IsDirectory(path)) return true;
   DB_Error("(TAMRIN) Database-directory '%s' could not be created!\n",
            ENGINE_ShownPath(path).c_str());

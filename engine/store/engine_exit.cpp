@@ -13,7 +13,8 @@ namespace tamrin {
 int DB_SaveAll() {
   for (const auto& db : Engine().databases) {
     if (!DB_SaveTables(*db)) return 0;
-    REDO_Delete("", *db);
+    // The tables are saved; a log left behind is replayed over the same rows.
+    (void)REDO_Delete("", *db);
   }
   return 1;
 }

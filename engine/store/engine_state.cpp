@@ -20,7 +20,7 @@ class Immortal {
   T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
 
  private:
-  alignas(T) unsigned char storage_[sizeof(T)];
+  alignas(T) unsigned char storage_[sizeof(T)]{};
 };
 
 // The base of the engine directory: $TAMRIN_PATH, else $HOME, else the

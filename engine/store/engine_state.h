@@ -85,10 +85,10 @@ void CONN_Remove(CONNREC& conn);
 // Removes the database record at a position; the last record moves into
 // the freed slot and the connections bound to it follow it there. Returns
 // true when a record moved.
-bool DB_Remove(int32_t position);
+[[nodiscard]] bool DB_Remove(int32_t position);
 
 // True when the connection is inside a transaction of its database.
-bool CONN_InTransaction(const CONNREC& conn);
+[[nodiscard]] bool CONN_InTransaction(const CONNREC& conn);
 
 // Engine directory and database directory paths ("/" separated host paths).
 std::string ENGINE_Directory();

@@ -21,7 +21,7 @@ inline constexpr int kMaxNameLength = 31;
 
 // True for a name the catalog can hold (2 to 31 characters). Statements and
 // the definition reader refuse other names before they reach an array.
-inline bool IDXARRAY_ValidName(std::string_view name) {
+[[nodiscard]] inline bool IDXARRAY_ValidName(std::string_view name) {
   return name.size() >= 2 && name.size() <= static_cast<size_t>(kMaxNameLength);
 }
 
@@ -100,8 +100,8 @@ class IDXARRAY {
     return data;
   }
 
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  int32_t Live() const {
+  [[nodiscard]] int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  [[nodiscard]] int32_t Live() const {
     int32_t n = 0;
     for (const Item& item : items_) n += item.name.empty() ? 0 : 1;
     return n;
@@ -122,7 +122,7 @@ class IDXARRAY {
   }
 
  private:
-  bool Holds(int32_t position) const {
+  [[nodiscard]] bool Holds(int32_t position) const {
     return position >= 0 && position < Count() &&
            !items_[static_cast<size_t>(position)].name.empty();
   }

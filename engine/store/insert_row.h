@@ -21,19 +21,22 @@ struct NewRow {
 
 // Connection, database, open transaction, table name and table (no row is
 // taken). On failure answers the statement's message and returns false.
-bool INSERT_TakeTable(const char* statement, int32_t conn_id, RequestView request, NewRow& target);
+[[nodiscard]] bool INSERT_TakeTable(const char* statement, int32_t conn_id, RequestView request,
+                                    NewRow& target);
 
 // INSERT_TakeTable, then a new row (zero-filled).
-bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request, NewRow& target);
+[[nodiscard]] bool INSERT_TakeRow(const char* statement, int32_t conn_id, RequestView request,
+                                  NewRow& target);
 
 // Gives the row back (the table is as before) and answers the message.
-int INSERT_Refuse(NewRow& target, const std::string& message);
+[[nodiscard]] int INSERT_Refuse(NewRow& target, const std::string& message);
 
 // The filled row joins the table: uniqueness test (unless loading), unique
 // and ordered indexes, the insert list (unless loading) and, for a secure
 // table, the redo buffer. Answers status '1', or refuses.
 enum class InsertKind { kChecked, kLoad };
-int INSERT_Finish(const char* statement, NewRow& target, RequestView request, InsertKind kind);
+[[nodiscard]] int INSERT_Finish(const char* statement, NewRow& target, RequestView request,
+                                InsertKind kind);
 
 // The index steps of a row that joins the table: the unique indexes (grown
 // when one reports that it is over-full) and the ordered indexes.

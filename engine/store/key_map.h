@@ -23,7 +23,7 @@ class KeyMap {
   void Reserve(size_t entries);
   void Insert(uint64_t key, int32_t row);
   // False when the pair is not in the map.
-  bool Erase(uint64_t key, int32_t row);
+  [[nodiscard]] bool Erase(uint64_t key, int32_t row);
   // Empties the map (and a batch's entries); its room stays.
   void Clear();
   size_t size() const { return count_ + batch_.size(); }

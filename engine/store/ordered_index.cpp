@@ -218,7 +218,7 @@ Place NotBelowPlace(const IDXSORT& ix, const uint8_t* value) {
 
 // `below` is found only when asked for: equality needs just the other two.
 Bounds BoundsOf(const IDXSORT& ix, const uint8_t* value, bool with_below = true) {
-  Bounds b;
+  Bounds b{};
   if (ix.type != DBTK_CHARACTER) {
     b.below = b.equal = NotBelowPlace(ix, value);
   } else {

@@ -13,8 +13,8 @@ template <typename T>
 struct PTRLIST {
   std::vector<T> items;
 
-  int32_t count() const { return static_cast<int32_t>(items.size()); }
-  bool empty() const { return items.empty(); }
+  [[nodiscard]] int32_t count() const { return static_cast<int32_t>(items.size()); }
+  [[nodiscard]] bool empty() const { return items.empty(); }
   T& operator[](int32_t i) { return items[static_cast<size_t>(i)]; }
   const T& operator[](int32_t i) const { return items[static_cast<size_t>(i)]; }
 

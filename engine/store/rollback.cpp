@@ -10,7 +10,7 @@ namespace {
 
 void IndexIn(TABLEREC& table, int32_t row) {
   // An over-full hash is left as it is: the next INSERT grows it.
-  UNIQUE_AddRow(table.store, row);
+  (void)UNIQUE_AddRow(table.store, row);
   ORDERED_AddRow(table, row);
 }
 

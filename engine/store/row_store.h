@@ -104,25 +104,25 @@ void STORE_Reserve(STORE& store, int32_t more_rows);
 void STORE_FreeRow(STORE& store, int32_t row);
 // Scans keep their own position, so scans of one store never disturb each
 // other: start with STORE_Rewind, then STORE_NextRow until it returns -1.
-int32_t STORE_Rewind(const STORE& store);
+[[nodiscard]] int32_t STORE_Rewind(const STORE& store);
 // The next row visible at the timestamp (-1: no timestamp, the newest
 // state), or -1 at the end. An update version is seen only by readers whose
 // timestamp is not below its update timestamp.
-int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t timestamp);
+[[nodiscard]] int32_t STORE_NextRow(const STORE& store, int32_t& scan_position, int32_t ts);
 // The row's update version (created when needed, with a copy of the row's
 // image) with its update timestamp set. A row that already has an update
 // version is an internal fault that ends the process.
-int32_t STORE_Change(STORE& store, int32_t row, int32_t timestamp);
+int32_t STORE_Change(STORE& store, int32_t row, int32_t ts);
 // Releases every row and every unique index; the store is empty (its row
 // size stays).
 void STORE_Free(STORE& store);
 // Sets the delete timestamp of a row or update version. Timestamps of rows
 // change only through the STORE_ operations, so the kept count stays exact.
-void STORE_SetDeleteTimestamp(STORE& store, int32_t row, int32_t timestamp);
+void STORE_SetDeleteTimestamp(STORE& store, int32_t row, int32_t ts);
 // The number of rows STORE_NextRow yields at the timestamp: the kept count
 // for readers without timestamp or at or above every timestamp of the store,
 // else a walk.
-int32_t STORE_CountVisible(const STORE& store, int32_t timestamp);
+[[nodiscard]] int32_t STORE_CountVisible(const STORE& store, int32_t ts);
 // Counts the newest state anew; for operations that rework the chain as a
 // whole (commit and rollback).
 void STORE_RecountRows(STORE& store);
@@ -157,7 +157,7 @@ struct IDXHASH {
 
 void IDXHASH_New(IDXHASH& hash, int32_t size);
 void IDXHASH_Add(IDXHASH& hash, uint32_t value, int32_t row);
-int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row);
+[[nodiscard]] int IDXHASH_Remove(IDXHASH& hash, uint32_t value, int32_t row);
 // The rows of the value's bucket, valid until the hash changes.
 BucketTable::View IDXHASH_Bucket(const IDXHASH& hash, uint32_t value);
 void IDXHASH_Clear(IDXHASH& hash);
@@ -185,7 +185,7 @@ struct UNIQUEIDX {
 uint32_t UNIQUE_HashValue(uint32_t hash, Token type, int32_t size, const uint8_t* value);
 uint32_t UNIQUE_Hash(const UNIQUEIDX& index, const uint8_t* row_data);
 // 0 when afterwards an index below the largest hash size holds more entries than buckets.
-int UNIQUE_AddRow(STORE& store, int32_t row);
+[[nodiscard]] int UNIQUE_AddRow(STORE& store, int32_t row);
 // Every unique index gets the next hash size and is filled anew with the rows
 // visible at the timestamp.
 void UNIQUE_Grow(STORE& store, int32_t timestamp);
@@ -212,11 +212,12 @@ void UNIQUE_Clear(STORE& store);
 // A row missing from an index is an internal fault that ends the process.
 void UNIQUE_RemoveRow(STORE& store, int32_t row);
 // 0 when some unique index holds another row with equal key bytes.
-int UNIQUE_Check(const STORE& store, int32_t row);
+[[nodiscard]] int UNIQUE_Check(const STORE& store, int32_t row);
 // Probe of a one-attribute unique index with a value: the first row of the
 // value's bucket whose key equals it (CHARACTER by CmpStrg, other types byte
 // for byte over the attribute's size), or -1.
-int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* value);
+[[nodiscard]] int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index,
+                                   const uint8_t* value);
 
 // Ordered index of one attribute: pages of at most 2000 row numbers, sorted
 // over all pages by the attribute's value. Change it only through the
@@ -239,24 +240,26 @@ struct IDXSORT {
 
 void IDXSORT_Init(IDXSORT& index, Token type, int32_t offset, STORE* store);
 // The value is the attribute's value of the row (or one equal to it).
-void IDXSORT_Insert(IDXSORT& index, const uint8_t* value, int32_t row);
+void IDXSORT_Insert(IDXSORT& ix, const uint8_t* value, int32_t row);
 // Leaves the index unchanged when the row is not in it.
-void IDXSORT_Remove(IDXSORT& index, const uint8_t* value, int32_t row);
+void IDXSORT_Remove(IDXSORT& ix, const uint8_t* value, int32_t row);
 // Empties the index and inserts every row visible at the timestamp.
-void IDXSORT_Rebuild(IDXSORT& index, int32_t timestamp);
+void IDXSORT_Rebuild(IDXSORT& ix, int32_t timestamp);
 // Appends the rows whose value stands in the relation ('N','O','P','Q','R')
 // to the value, in index order; 0 for an empty index or another relation.
-int IDXSORT_Select(const IDXSORT& index, Token relation, const uint8_t* value, RowList& out);
+[[nodiscard]] int IDXSORT_Select(const IDXSORT& ix, Token relation, const uint8_t* value,
+                                 RowList& out);
 // Appends the rows from the first entry not below low up to the last entry
 // not above high; 0 for an empty index.
-int IDXSORT_Between(const IDXSORT& index, const uint8_t* low, const uint8_t* high, RowList& out);
-int32_t IDXSORT_Count(const IDXSORT& index);
+[[nodiscard]] int IDXSORT_Between(const IDXSORT& ix, const uint8_t* low, const uint8_t* high,
+                                  RowList& out);
+[[nodiscard]] int32_t IDXSORT_Count(const IDXSORT& ix);
 // Returns every page to the engine-wide page pool.
-void IDXSORT_Empty(IDXSORT& index);
+void IDXSORT_Empty(IDXSORT& ix);
 // Fills the empty index with rows in the given order, in pages of 1333
 // entries (the order read from an index file). 0, leaving the index empty,
 // when a number is no row of the store or comes twice.
-int IDXSORT_Load(IDXSORT& index, std::span<const int32_t> rows);
+[[nodiscard]] int IDXSORT_Load(IDXSORT& ix, std::span<const int32_t> rows);
 
 // The ordered index of every attribute of the table whose index count is above 0.
 void ORDERED_AddRow(TABLEREC& table, int32_t row);
@@ -266,6 +269,6 @@ void ORDERED_RemoveRow(TABLEREC& table, int32_t row);
 std::unique_ptr<IDXSORT::Page> PagePool_Take();
 void PagePool_Give(std::unique_ptr<IDXSORT::Page> page);
 void PagePool_Empty();
-int32_t PagePool_Count();
+[[nodiscard]] int32_t PagePool_Count();
 
 }  // namespace tamrin

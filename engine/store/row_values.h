@@ -44,8 +44,9 @@ inline constexpr LiteralMessages kUpdateLiterals{"(UPDATE)", false};
 // a float into FLOAT only, a text into CHARACTER (at most n characters,
 // blank-padded), or as the text form of a BINARY, DATE, TIME or TIMESTAMP
 // value. The new offset, or -1 with the message.
-int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& attribute, uint8_t* row,
-                      const LiteralMessages& words, std::string& message);
+[[nodiscard]] int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& attribute,
+                                    uint8_t* row, const LiteralMessages& words,
+                                    std::string& message);
 
 // Reads a typed value (type code and payload) at the offset, checks its type
 // against the attribute and stores it. The payload of the attribute's own
@@ -54,8 +55,8 @@ int VALUE_ReadLiteral(int offset, RequestView request, const ATTRIBREC& attribut
 // of at most n + 2 bytes, the other types at least their fixed size (copied
 // as they are). `statement` is the statement's name in parentheses ("(INSERT
 // STD)"). The new offset, or -1 with the message.
-int VALUE_ReadTypedValue(int offset, RequestView request, const ATTRIBREC& attribute,
-                         const std::string& table_name, uint8_t* row, const char* statement,
-                         std::string& message);
+[[nodiscard]] int VALUE_ReadTypedValue(int offset, RequestView request, const ATTRIBREC& attribute,
+                                       const std::string& table_name, uint8_t* row,
+                                       const char* statement, std::string& message);
 
 }  // namespace tamrin

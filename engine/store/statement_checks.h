@@ -29,7 +29,7 @@ CONNREC* STMT_TransactionConnection(int32_t conn_id, std::string_view statement,
 // database count as sharing one) and outside a transaction. Otherwise
 // answers "<statement> Not possible with open connections" or "<statement>
 // Not possible within active transaction" and returns false.
-bool STMT_SoleIdleConnection(const CONNREC& conn, std::string_view statement);
+[[nodiscard]] bool STMT_SoleIdleConnection(const CONNREC& conn, std::string_view statement);
 
 // Answers a reader failure: the message, a newline and the reader's detail,
 // which stays empty when the request simply ended (reader result -1).
@@ -37,14 +37,16 @@ void STMT_ReaderError(std::string_view message, int reader_result, const std::st
 
 // Reads an identifier token; on failure answers the missing-name message
 // with the reader's detail. The new offset, or a negative number.
-int STMT_ReadName(int offset, RequestView req, std::string_view missing, const char*& name);
+[[nodiscard]] int STMT_ReadName(int offset, RequestView req, std::string_view missing,
+                                const char*& name);
 
 // Reads a token; on failure answers `failure` with the reader's detail and
 // returns -1.
-int STMT_ReadToken(int offset, RequestView req, std::string_view failure, Token& token);
+[[nodiscard]] int STMT_ReadToken(int offset, RequestView req, std::string_view failure,
+                                 Token& token);
 
 // A name the catalog can hold (2 to 31 characters). Otherwise answers
 // "<statement> Invalid <what> '%s' (2 to 31 characters)" and returns false.
-bool STMT_CheckNewName(const char* statement, const char* what, const char* name);
+[[nodiscard]] bool STMT_CheckNewName(const char* statement, const char* what, const char* name);
 
 }  // namespace tamrin

@@ -10,7 +10,7 @@ namespace tamrin {
 
 extern volatile std::sig_atomic_t g_statement_interrupt;
 
-inline bool STMT_Interrupted() {
+[[nodiscard]] inline bool STMT_Interrupted() {
   return g_statement_interrupt != 0;
 }
 

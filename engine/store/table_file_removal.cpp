@@ -20,7 +20,7 @@ void TABLE_DeleteFiles(const DBREC& db, const std::string& table_name) {
   if (!host::IsRegularFile(DB_DefinitionPath(db.name))) return;
   for (const std::string& path :
        {TABLE_DataPath(db.name, table_name), TABLE_IndexPath(db.name, table_name)})
-    if (host::IsRegularFile(path)) DB_DeleteFile(path);
+    if (host::IsRegularFile(path)) (void)DB_DeleteFile(path);  // reported; the table is dropped
 }
 
 }  // namespace tamrin

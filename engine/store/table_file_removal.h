@@ -14,6 +14,6 @@ void TABLE_DeleteFiles(const DBREC& db, const std::string& table_name);
 
 // Removes one file; on failure prints "(TAMRIN) Error deleting file '%s'!\n"
 // and the system's reason, and returns 0.
-int DB_DeleteFile(const std::string& path);
+[[nodiscard]] int DB_DeleteFile(const std::string& path);
 
 }  // namespace tamrin

@@ -36,7 +36,8 @@ class ReplacementFile {
   ~ReplacementFile() {
     if (!pending_) return;
     file_.reset();
-    host::RemoveFile(temp_);
+    // A leftover is removed at the next start-up.
+    (void)host::RemoveFile(temp_);
   }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -230,7 +231,8 @@ int TABLE_Save(const DBREC& db, TABLEREC& table) {
   // The old index file describes the old rows: it goes before the new data
   // file takes their place, so the two never disagree on disk (a missing
   // index file only makes the next load rebuild the indexes).
-  if (host::IsRegularFile(index_path)) host::RemoveFile(index_path);
+  // Should it stay, the load sees it disagree with the data and rebuilds.
+  if (host::IsRegularFile(index_path)) (void)host::RemoveFile(index_path);
   if (!data.Commit()) return 0;
   if (!index_ok) return 0;
   if (!index.Commit()) return 0;

@@ -10,13 +10,13 @@
 namespace tamrin {
 
 // 1 on success or when there is nothing to write.
-int TABLE_Save(const DBREC& db, TABLEREC& table);
+[[nodiscard]] int TABLE_Save(const DBREC& db, TABLEREC& table);
 // Saves every table of the database in table order; 0 when the database
 // directory does not exist or a table cannot be saved (the tables after it
 // are not tried).
-int DB_SaveTables(const DBREC& db);
+[[nodiscard]] int DB_SaveTables(const DBREC& db);
 // Reads the rows into the empty store; 1 also when the data file is missing.
-int TABLE_Load(const DBREC& db, TABLEREC& table);
+[[nodiscard]] int TABLE_Load(const DBREC& db, TABLEREC& table);
 
 // Paths below the engine directory ("/" separated host paths).
 std::string DB_DefinitionPath(std::string_view db_name);

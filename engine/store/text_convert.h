@@ -10,9 +10,9 @@
 
 namespace tamrin {
 
-int StrgToDate(DBDATE& out, const char* text);
-int StrgToTime(DBTIME& out, const char* text);
-int StrgToDati(DBDATI& out, const char* text);
+[[nodiscard]] int StrgToDate(DBDATE& out, const char* text);
+[[nodiscard]] int StrgToTime(DBTIME& out, const char* text);
+[[nodiscard]] int StrgToDati(DBDATI& out, const char* text);
 // The one conversion of a DATE, TIME or TIMESTAMP text for every statement:
 // the text form of a value of `type` into its stored layout at `out`
 // (TypeStoredSize(type) bytes). True on success; on failure the conversion
@@ -20,10 +20,10 @@ int StrgToDati(DBDATI& out, const char* text);
 // message. False, without a report, for a type that is none of the three.
 [[nodiscard]] bool StrgToTemporal(Token type, const char* text, uint8_t* out);
 // At most `maximum` bytes into out; length in *length.
-int StrgToBinary(const char* text, uint8_t* out, int32_t& length, int32_t maximum);
+[[nodiscard]] int StrgToBinary(const char* text, uint8_t* out, int32_t& length, int32_t maximum);
 
 // The engine's own leap-year rule (every fourth year) with its one-time warning.
-int DATE_LeapYear(int year);
+[[nodiscard]] int DATE_LeapYear(int year);
 
 // The calendar state of the conversions, process-wide: the days of each month
 // (February rewritten for every February date checked) and whether the

@@ -25,14 +25,14 @@ void TXN_Rollback(CONNREC& conn);
 
 // A changed-table list (update list or insert list) of a connection.
 using ChangedTables = PTRLIST<TABLEREC*>;
-bool TXN_ListHolds(const ChangedTables& list, const TABLEREC* table);
+[[nodiscard]] bool TXN_ListHolds(const ChangedTables& list, const TABLEREC* table);
 // Puts the table into the list unless it is there already. 0, leaving the
 // list as it is, when the table is new and the list holds DB_MAXTABLES.
-int TXN_NoteTable(ChangedTables& list, TABLEREC& table);
+[[nodiscard]] int TXN_NoteTable(ChangedTables& list, TABLEREC& table);
 
 // Undoes every change the transaction with this timestamp made to the
 // store, keeping the unique and ordered indexes in step.
-void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t timestamp);
+void STORE_DeleteTimestamp(STORE& store, TABLEREC& table, int32_t ts);
 // Reclaims deleted rows and makes update versions the current rows.
 void STORE_Commit(STORE& store);
 
@@ -54,6 +54,6 @@ std::optional<RedoLog> REDO_Read(const DBREC& db);
 // Deletes the redo log at the path, or with an empty path at the database's
 // default path (0, silently, when the database directory does not exist).
 // 0 after reporting a log that exists and cannot be removed; otherwise 1.
-int REDO_Delete(const std::string& path, const DBREC& db);
+[[nodiscard]] int REDO_Delete(const std::string& path, const DBREC& db);
 
 }  // namespace tamrin

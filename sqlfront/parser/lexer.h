@@ -29,16 +29,16 @@ struct SqlLexerState {
 // and the end of the text included), 0 on a lexer failure with a short
 // description in `token_text`. `token_text` is emptied first and stays empty
 // for keywords, operators and punctuation.
-int SQL_GetToken(SqlLexerState& lexer, Token& code, std::string& token_text);
+[[nodiscard]] int SQL_GetToken(SqlLexerState& lexer, Token& code, std::string& token_text);
 
 // C-locale classes, safe for any byte value.
-constexpr bool SqlIsLetter(char c) {
+[[nodiscard]] constexpr bool SqlIsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-constexpr bool SqlIsDigit(char c) {
+[[nodiscard]] constexpr bool SqlIsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-constexpr bool SqlIsSpace(char c) {
+[[nodiscard]] constexpr bool SqlIsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 constexpr char SqlToUpper(char c) {

@@ -112,5 +112,6 @@ void SqlParser::ReportUnknownCommand() {
     if (word.size() == kMaxShownCommandWord) break;
     word += *p;
   }
-  Fail("(DBexec) Syntax error: SQL-command " + word + " not known");
+  // Always false: the message is what this rule leaves.
+  (void)Fail("(DBexec) Syntax error: SQL-command " + word + " not known");
 }

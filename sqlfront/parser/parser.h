@@ -53,9 +53,9 @@
 #include <string>
 
 // 1 when the request is complete; 0 after writing one message.
-int SQL_Parse(char* text, std::string& message);
+[[nodiscard]] int SQL_Parse(char* text, std::string& message);
 
 // Parses a text that begins with WHERE and appends its condition ('w' ... 'w').
 // Nothing after the condition is checked. With no message buffer, messages
 // are discarded.
-int DBquery_addwhere(char* text, std::string* message);
+[[nodiscard]] int DBquery_addwhere(char* text, std::string* message);

@@ -20,15 +20,15 @@ class SqlParser {
  public:
   SqlParser(char* text, std::string& message);
 
-  bool Statement();    // a whole statement with its ';'
-  bool WhereClause();  // a text that begins with WHERE
+  [[nodiscard]] bool Statement();    // a whole statement with its ';'
+  [[nodiscard]] bool WhereClause();  // a text that begins with WHERE
 
  private:
   // Reading tokens, each failing with the message form its name says.
-  bool Next(std::string_view what);   // next(W)
-  bool Expect(Token code);            // expect(T)
-  bool Wrong(std::string_view what);  // wrong(W): the current token is not acceptable
-  bool Fail(std::string message);
+  [[nodiscard]] bool Next(std::string_view what);   // next(W)
+  [[nodiscard]] bool Expect(Token code);            // expect(T)
+  [[nodiscard]] bool Wrong(std::string_view what);  // wrong(W): the current token is not acceptable
+  [[nodiscard]] bool Fail(std::string message);
   void ReportUnknownCommand();
 
   // Writing the request.
@@ -36,50 +36,50 @@ class SqlParser {
   void WriteName(Token code, const std::string& text);
   void WriteCurrentName() { WriteName(DBTK_IDENTIFIER, token_text_); }
   // Writes the current token when it is an integer, float or string literal.
-  bool WriteLiteral();
-  int32_t CurrentInt() const;
+  [[nodiscard]] bool WriteLiteral();
+  [[nodiscard]] int32_t CurrentInt() const;
 
   // Conditions and subselects nest through '('; the depth is bounded so
   // that a hostile text cannot exhaust the stack. Called with the '(' current.
-  bool EnterNesting();
+  [[nodiscard]] bool EnterNesting();
   void LeaveNesting() { --nesting_; }
 
   // Statements (parser.cpp, parser_ddl.cpp, parser_dml.cpp, parser_control.cpp).
-  bool StatementBody();
-  bool NameThenQueryEnd(uint8_t command);
-  bool CreateTable();
-  bool CreateIndex(uint8_t command);
-  bool Insert();
-  bool Update();
-  bool Delete();
-  bool SelectToEnd();  // a select body and the ";" of its statement
-  bool Declare();
-  bool Fetch();
-  bool Set();
-  bool Show();
-  bool Max();
+  [[nodiscard]] bool StatementBody();
+  [[nodiscard]] bool NameThenQueryEnd(uint8_t command);
+  [[nodiscard]] bool CreateTable();
+  [[nodiscard]] bool CreateIndex(uint8_t command);
+  [[nodiscard]] bool Insert();
+  [[nodiscard]] bool Update();
+  [[nodiscard]] bool Delete();
+  [[nodiscard]] bool SelectToEnd();  // a select body and the ";" of its statement
+  [[nodiscard]] bool Declare();
+  [[nodiscard]] bool Fetch();
+  [[nodiscard]] bool Set();
+  [[nodiscard]] bool Show();
+  [[nodiscard]] bool Max();
 
   // The select body (parser_select.cpp), entered with SELECT current.
-  bool SelectBody();
-  bool SelectItem();
-  bool MinMaxItem();
-  bool TableList();
-  bool OrderByList();
-  bool QualifiedColumn(const std::string& table, std::string_view then);
+  [[nodiscard]] bool SelectBody();
+  [[nodiscard]] bool SelectItem();
+  [[nodiscard]] bool MinMaxItem();
+  [[nodiscard]] bool TableList();
+  [[nodiscard]] bool OrderByList();
+  [[nodiscard]] bool QualifiedColumn(const std::string& table, std::string_view then);
 
   // The WHERE condition in postfix order (parser_where.cpp).
-  bool Condition();
-  bool OrTerm();
-  bool AndTerm();
-  bool Element();
-  bool Primary();
-  bool ParenthesizedPrimary();
-  bool Exists();
-  bool Comparison();
-  bool In();
-  bool Between();
-  bool Operand();
-  bool Value();
+  [[nodiscard]] bool Condition();
+  [[nodiscard]] bool OrTerm();
+  [[nodiscard]] bool AndTerm();
+  [[nodiscard]] bool Element();
+  [[nodiscard]] bool Primary();
+  [[nodiscard]] bool ParenthesizedPrimary();
+  [[nodiscard]] bool Exists();
+  [[nodiscard]] bool Comparison();
+  [[nodiscard]] bool In();
+  [[nodiscard]] bool Between();
+  [[nodiscard]] bool Operand();
+  [[nodiscard]] bool Value();
 
   SqlLexerState lexer_;
   Token token_ = DBTK_NONE;

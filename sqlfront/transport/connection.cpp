@@ -112,12 +112,12 @@ int DBdisconnect(DBconn& conn) {
 
 int DBdropdb(DBconn& conn) {
   if (!NameRequest(conn, CMD_DROPDATABASE, "(DBdropdb) Result error message missing\n")) return 0;
-  DBdisconnect(conn);
+  (void)DBdisconnect(conn);  // the database is dropped; the connection only closes
   return 1;
 }
 
 int DBreset(DBconn& conn) {
-  DBdisconnect(conn);
+  (void)DBdisconnect(conn);  // a fresh CONNECT follows either way
   if (!NameRequest(conn, CMD_CONNECT, "(DBreset) Result error message missing\n")) return 0;
   conn.status = DBconn::kConnected;
   return 1;

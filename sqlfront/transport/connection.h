@@ -38,26 +38,26 @@ DBconnHandle DBconnect(std::string_view name);
 DBconnHandle DBcreatedb(char* name);
 DBconnHandle DBcreatedb(std::string_view name);
 // Tells the engine the connection is closed; the record stays with its owner. 1.
-int DBdisconnect(DBconn& conn);
+[[nodiscard]] int DBdisconnect(DBconn& conn);
 // Drops the connection's database and disconnects: 1; 0 when the engine
 // refuses (message in the connection).
-int DBdropdb(DBconn& conn);
+[[nodiscard]] int DBdropdb(DBconn& conn);
 // Disconnects and connects again under the same id: 1; 0 when refused.
-int DBreset(DBconn& conn);
+[[nodiscard]] int DBreset(DBconn& conn);
 
 // Sends the request buffer's content: 1; 0 when it is empty (status 6).
-int DBsend(DBconn& conn);
+[[nodiscard]] int DBsend(DBconn& conn);
 // Copies the engine's answer: into the buffer when it is shorter than the
 // buffer (its length in length), else into a copy of exactly its size (in
 // larger and larger_length) when the caller asks for one, else the buffer
 // takes what fits. 1 received; 0 when there is no answer (status 6).
-int DBrecv(DBconn& conn, std::span<uint8_t> buffer, int32_t& length,
-           std::unique_ptr<uint8_t[]>* larger, int32_t* larger_length);
+[[nodiscard]] int DBrecv(DBconn& conn, std::span<uint8_t> buffer, int32_t& length,
+                         std::unique_ptr<uint8_t[]>* larger, int32_t* larger_length);
 // The engine's answer where it lies, for a caller that decodes it into
 // copies of its own before anything else is sent: a large result set is then
 // not copied twice. The view is valid until the next request. 1 received; 0
 // when there is no answer (status 6).
-int DBrecv_view(DBconn& conn, std::span<const uint8_t>& answer);
+[[nodiscard]] int DBrecv_view(DBconn& conn, std::span<const uint8_t>& answer);
 
 // The message text, ending with a line feed (one is appended when missing).
 const char* DBconn_message(DBconn& conn);

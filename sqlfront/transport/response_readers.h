@@ -17,18 +17,22 @@ struct ResponseView {
 };
 
 // At exactly the end yields ';' without advancing; beyond the end -2.
-int RSP_GetToken(int offset, ResponseView rsp, Token& token, std::string& message);
+[[nodiscard]] int RSP_GetToken(int offset, ResponseView rsp, Token& token, std::string& message);
 // At the end -1 (no message); beyond -2; another code -2 with
 // "Syntax error: %s expected (found %s)".
-int RSP_Expect(int offset, ResponseView rsp, Token expected, std::string& message);
-int RSP_GetInt(int offset, ResponseView rsp, int32_t& value, std::string& message);
-int RSP_GetShort(int offset, ResponseView rsp, int16_t& value, std::string& message);
-int RSP_GetFloat(int offset, ResponseView rsp, double& value, std::string& message);
+[[nodiscard]] int RSP_Expect(int offset, ResponseView rsp, Token expected, std::string& message);
+[[nodiscard]] int RSP_GetInt(int offset, ResponseView rsp, int32_t& value, std::string& message);
+[[nodiscard]] int RSP_GetShort(int offset, ResponseView rsp, int16_t& value, std::string& message);
+[[nodiscard]] int RSP_GetFloat(int offset, ResponseView rsp, double& value, std::string& message);
 // int16 n, then n bytes holding a text that ends with its NUL.
-int RSP_GetString(int offset, ResponseView rsp, const char*& text, std::string& message);
-int RSP_GetName(int offset, ResponseView rsp, const char*& text, std::string& message);
+[[nodiscard]] int RSP_GetString(int offset, ResponseView rsp, const char*& text,
+                                std::string& message);
+[[nodiscard]] int RSP_GetName(int offset, ResponseView rsp, const char*& text,
+                              std::string& message);
 // int16 n, then n bytes of any content.
-int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n, std::string& message);
+[[nodiscard]] int RSP_GetData(int offset, ResponseView rsp, const uint8_t*& bytes, int& n,
+                              std::string& message);
 // The error-message token: 'b', then a string. On failure the text is the
 // reader's message.
-int RSP_GetErrorText(int offset, ResponseView rsp, std::string& text, std::string& message);
+[[nodiscard]] int RSP_GetErrorText(int offset, ResponseView rsp, std::string& text,
+                                   std::string& message);

@@ -38,15 +38,15 @@ void DBresult_free(DBresultHandle& result);
 // Decodes a response into a fresh result object.
 DBresultHandle DBdecode_response(std::span<const uint8_t> response);
 
-int32_t DBresult_status(const DBresult& result);
+[[nodiscard]] int32_t DBresult_status(const DBresult& result);
 // The message text, ending with a line feed (one is appended when missing).
 const char* DBresult_message(DBresult& result);
-int32_t DBresult_ntuples(const DBresult& result);
-int32_t DBresult_nfields(const DBresult& result);
+[[nodiscard]] int32_t DBresult_ntuples(const DBresult& result);
+[[nodiscard]] int32_t DBresult_nfields(const DBresult& result);
 const char* DBresult_fname(const DBresult& result, int32_t column);
 // Type class: CHARACTER 0, BINARY 1, SMALLINT 2, INTEGER 3, FLOAT 4, TIME 5,
 // DATE 6, TIMESTAMP 7, any other code -1.
-int32_t DBresult_ftype(const DBresult& result, int32_t column);
+[[nodiscard]] int32_t DBresult_ftype(const DBresult& result, int32_t column);
 // The value as text; stays valid until the result is freed.
 const char* DBresult_getvalue(DBresult& result, int32_t row, int32_t column);
 // The value in binary form (CHARACTER as text); null outside the counts.

@@ -31,12 +31,12 @@ using test_support::kNoTime;
 // table's row) or inserted.
 void LongWayImport(DBHANDLE& handle, const std::string& floppy) {
   std::vector<TELNRREC> kept;
-  TELNRREC entry;
+  TELNRREC entry{};
   TELNR_Init(entry);
   ASSERT_TRUE(TELNR_Select_All(entry, handle));
   while (TELNR_Fetch_All(entry)) kept.push_back(entry);
   std::vector<PASSWDREC> passwords;
-  PASSWDREC row;
+  PASSWDREC row{};
   PASSWD_Init(row);
   ASSERT_TRUE(PASSWD_Select_All(row, handle));
   while (PASSWD_Fetch_All(row)) passwords.push_back(row);
@@ -53,9 +53,10 @@ void LongWayImport(DBHANDLE& handle, const std::string& floppy) {
       host::ConsolePrintf("'%s' loaded\n",
                           std::string(STR_WithoutTrailingBlanks(FieldText(entry.Name))).c_str());
   }
-  TABLE_InTransaction(*handle.connection, [&] {
-    PASSWD_Delete_All(handle);
-    for (PASSWDREC p : passwords) PASSWD_Insert(p, handle);
+  // Failures are reported and passed over, as the import does.
+  (void)TABLE_InTransaction(*handle.connection, [&] {
+    (void)PASSWD_Delete_All(handle);
+    for (PASSWDREC p : passwords) (void)PASSWD_Insert(p, handle);
     for (TELNRREC k : kept) {
       TELNRREC loaded = k;
       if (TELNR_Get_Name(loaded, handle)) {
@@ -68,9 +69,9 @@ void LongWayImport(DBHANDLE& handle, const std::string& floppy) {
         fill(k.Handy, loaded.Handy);
         fill(k.Email, loaded.Email);
         fill(k.Comment, loaded.Comment);
-        TELNR_Update(k, handle);
+        (void)TELNR_Update(k, handle);
       } else {
-        TELNR_Insert(k, handle);
+        (void)TELNR_Insert(k, handle);
       }
     }
     return 1;
@@ -87,15 +88,17 @@ struct Outcome {
 class ImportMergeTest : public test_support::GroupFileFixture {
  protected:
   void Reset() {
-    TABLE_InTransaction(*handle().connection,
-                        [&] { return TELNR_Delete_All(handle()) && PASSWD_Delete_All(handle()); });
+    ASSERT_EQ(TABLE_InTransaction(
+                  *handle().connection,
+                  [&] { return TELNR_Delete_All(handle()) && PASSWD_Delete_All(handle()); }),
+              1);
   }
 
   // The rows in the order the table gives them; identifiers that neither
   // side had (given anew by an insert) read "new".
   std::vector<EntryTexts> Rows(const std::set<std::string>& known_ids) {
     std::vector<EntryTexts> rows;
-    TELNRREC e;
+    TELNRREC e{};
     TELNR_Init(e);
     if (!TELNR_Select_All(e, handle())) return rows;
     while (TELNR_Fetch_All(e)) {

@@ -52,7 +52,7 @@ TEST(PasswordHash, DamagedOrForeignTextsNeverVerify) {
 class Passwords : public test_support::DirectoryFixture {
  protected:
   void AddRow(int16_t subnummer, const std::string& password, DBDATI at) {
-    PASSWDREC row;
+    PASSWDREC row{};
     PASSWD_Init(row);
     row.Subnummer = subnummer;
     SetField(row.Password, password);

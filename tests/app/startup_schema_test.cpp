@@ -30,7 +30,7 @@ class StartupSchemaTest : public test_support::EngineFixture {
       DBresultHandle res = DBexec(*conn, sql);
       ASSERT_EQ(res->status, DBresult::kDone) << sql << ": " << DBresult_message(*res);
     }
-    DBdisconnect(*conn);
+    EXPECT_EQ(DBdisconnect(*conn), 1);
   }
 
   AppState app_;

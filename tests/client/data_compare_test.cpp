@@ -45,7 +45,7 @@ class DataValues : public ::testing::Test {
 TEST_F(DataValues, CompareOverTheAllowedTypePairs) {
   struct Case {
     Value a, b;
-    int order;
+    int order{};
   } cases[] = {
       {Value::Of<char>(DATA_CHAR, 'a'), Value::Of<char>(DATA_CHAR2, 'b'), -1},
       {Value::Of<char>(DATA_CHAR2, 'x'), Value::Of<char>(DATA_CHAR, 'x'), 0},
@@ -116,9 +116,9 @@ TEST_F(DataValues, AssignConvertsNumbers) {
 
 TEST_F(DataValues, AssignBetweenNumbersAndText) {
   struct Case {
-    int target_type;
+    int target_type{};
     Value source;
-    const char* text;
+    const char* text{};
   } to_text[] = {
       {DATA_STRING, Value::Of<double>(DATA_DOUBLE, 2.5), "2.5"},
       {DATA_STRING, Value::Of<double>(DATA_DOUBLE, 100.0), "100"},
@@ -225,7 +225,7 @@ TEST_F(DataValues, StructAssignCopiesBySize) {
     char text[12];
   };
   Record source{10, "abcdefghij"};
-  Record target;
+  Record target{};
   std::memset(&target, '#', sizeof target);
   STRUCT_Assign(&target, &source);
   EXPECT_EQ(target.size, 10);

@@ -20,10 +20,10 @@ TEST(DbDatabasePart, SplitsAtTheFirstSlash) {
 TEST_F(DbHandleTest, FullNamesAndConnectionFailures) {
   const struct {
     std::optional<std::string> dbsys;
-    const char* name;
-    int result;
-    const char* full_name;
-    const char* messages;
+    const char* name{};
+    int result{};
+    const char* full_name{};
+    const char* messages{};
   } cases[] = {
       {std::nullopt, "TELVANA", 1, "TELVANA", ""},
       {"SYS", "TELVANA", 1, "SYS/TELVANA", ""},

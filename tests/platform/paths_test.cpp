@@ -41,10 +41,10 @@ class DriveEnvironment {
 };
 
 struct PathCase {
-  const char* root;
-  const char* home;
-  const char* floppy;
-  const char* dos_path;
+  const char* root{};
+  const char* home{};
+  const char* floppy{};
+  const char* dos_path{};
   std::optional<std::string> expected;
 };
 

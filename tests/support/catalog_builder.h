@@ -11,8 +11,8 @@
 namespace test_support {
 
 struct AttribSpec {
-  const char* name;
-  Token type;
+  const char* name{};
+  Token type{};
   int declared = 0;  // CHARACTER(n) and BINARY(n)
   char not_null = '0';
 };

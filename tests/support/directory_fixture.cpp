@@ -56,7 +56,7 @@ int32_t DirectoryFixture::RowLimit() {
 }
 
 std::vector<PASSWDREC> DirectoryFixture::PasswdRows() {
-  PASSWDREC record;
+  PASSWDREC record{};
   PASSWD_Init(record);
   EXPECT_EQ(PASSWD_Select_All(record, handle()), 1) << DB_Messages_Text();
   std::vector<PASSWDREC> rows;
@@ -68,7 +68,7 @@ std::vector<PASSWDREC> DirectoryFixture::PasswdRows() {
 
 TELNRREC DirectoryFixture::AddEntry(const std::string& name, const std::string& privat,
                                     const std::string& comment) {
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, name);
   SetField(record.Private, privat);

@@ -57,7 +57,7 @@ void GroupFileFixture::TearDown() {
 }
 
 void GroupFileFixture::PutEntry(const EntryTexts& e) {
-  TELNRREC r;
+  TELNRREC r{};
   TELNR_Init(r);
   SetField(r.TELNR_Id, e.id);
   SetField(r.Name, e.name);
@@ -70,7 +70,7 @@ void GroupFileFixture::PutEntry(const EntryTexts& e) {
 }
 
 void GroupFileFixture::PutPasswd(const PasswdRow& row) {
-  PASSWDREC r;
+  PASSWDREC r{};
   PASSWD_Init(r);
   SetField(r.PASSWD_Id, row.id);
   SetField(r.Password, row.password);
@@ -81,7 +81,7 @@ void GroupFileFixture::PutPasswd(const PasswdRow& row) {
 
 std::vector<EntryTexts> GroupFileFixture::StoredEntries() {
   std::vector<EntryTexts> out;
-  TELNRREC r;
+  TELNRREC r{};
   TELNR_Init(r);
   EXPECT_EQ(TELNR_Select_All(r, handle()), 1);
   auto text = [](std::string_view field) { return std::string(field); };

@@ -57,7 +57,8 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  if (!dir_.empty()) host::RemoveTree(dir_);
+  // A destructor has no one to tell; what stays is in the system's temporary folder.
+  if (!dir_.empty()) (void)host::RemoveTree(dir_);
 }
 
 std::vector<std::string> Sandbox::Environment(const EnvChanges& changes) const {

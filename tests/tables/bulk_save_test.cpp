@@ -58,7 +58,7 @@ class BulkSaveTest : public test_support::GroupFileFixture {
 
   TELNRREC Entry(const std::string& id, const std::string& name, const std::string& priv,
                  const std::string& email) {
-    TELNRREC r;
+    TELNRREC r{};
     TELNR_Init(r);
     SetField(r.TELNR_Id, id);
     SetField(r.Name, name);

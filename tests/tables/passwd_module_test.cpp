@@ -18,7 +18,7 @@ class PasswdModule : public test_support::DirectoryFixture {
  protected:
   PASSWDREC Add(int16_t subnummer, const char* password = "",
                 DBDATI at = DBDATI{1800, 1, 1, 0, 0, 0, 0, 0}) {
-    PASSWDREC record;
+    PASSWDREC record{};
     PASSWD_Init(record);
     record.Subnummer = subnummer;
     SetField(record.Password, password);
@@ -43,12 +43,12 @@ TEST_F(PasswdModule, RowsRoundTripWithTheirNumberAndTime) {
   EXPECT_EQ(rows[1].Subnummer, 2);
   EXPECT_EQ(std::memcmp(&rows[1].At, &at, sizeof at), 0);
 
-  PASSWDREC by_number;
+  PASSWDREC by_number{};
   PASSWD_Init(by_number);
   by_number.Subnummer = 2;
   ASSERT_EQ(PASSWD_Get_Subnummer(by_number, handle()), 1);
   EXPECT_EQ(by_number.At.microseconds, 42);
-  PASSWDREC by_id;
+  PASSWDREC by_id{};
   PASSWD_Init(by_id);
   PASSWD_Copy_Key(by_id, password);
   ASSERT_EQ(PASSWD_Get_Id(by_id, handle()), 1);
@@ -64,7 +64,7 @@ TEST_F(PasswdModule, RowsRoundTripWithTheirNumberAndTime) {
 
 TEST_F(PasswdModule, AnAttemptNumberInUseIsNotRecorded) {
   Add(2);
-  PASSWDREC again;
+  PASSWDREC again{};
   PASSWD_Init(again);
   again.Subnummer = 2;
   EXPECT_EQ(PASSWD_Insert(again, handle()), 0);
@@ -73,7 +73,7 @@ TEST_F(PasswdModule, AnAttemptNumberInUseIsNotRecorded) {
 }
 
 TEST_F(PasswdModule, SetPasswordChangesOnlyThePasswordRow) {
-  PASSWDREC record;
+  PASSWDREC record{};
   PASSWD_Init(record);
   SetField(record.Password, "1$new");
   int count = -1;
@@ -109,7 +109,7 @@ TEST_F(PasswdModule, UpdateDeleteAndDeleteAll) {
   Add(2);
   record.Subnummer = 5;
   ASSERT_EQ(PASSWD_Update(record, handle()), 1) << DB_Messages_Text();
-  PASSWDREC read;
+  PASSWDREC read{};
   PASSWD_Init(read);
   read.Subnummer = 5;
   ASSERT_EQ(PASSWD_Get_Subnummer(read, handle()), 1);

@@ -24,7 +24,7 @@ TEST(TableRecords, DescriptorsNameEveryFieldAtItsPlace) {
 }
 
 TEST(TableRecords, InitSetsHeaderAndInitialValuesButKeepsTheOperation) {
-  PASSWDREC p;
+  PASSWDREC p{};
   std::memset(&p, 0x5A, sizeof p);
   p.header.iDB = 7;
   PASSWD_Init(p);
@@ -49,7 +49,7 @@ TEST(TableRecords, InitSetsHeaderAndInitialValuesButKeepsTheOperation) {
 }
 
 TEST(TableRecords, EqualityFunctionsFoundThroughTheHeader) {
-  TELNRREC a, b;
+  TELNRREC a{}, b{};
   TELNR_Init(a);
   TELNR_Init(b);
   SetField(a.TELNR_Id, "ab  cd  ");
@@ -61,7 +61,7 @@ TEST(TableRecords, EqualityFunctionsFoundThroughTheHeader) {
   SetField(b.Name, "Meyer");
   EXPECT_EQ(a.header.Equal(b.header), 0);
 
-  PASSWDREC p, q;
+  PASSWDREC p{}, q{};
   PASSWD_Init(p);
   PASSWD_Init(q);
   p.Subnummer = q.Subnummer = 3;
@@ -95,9 +95,9 @@ TEST(RandomId, NeverHoldsCharactersThatNeedQuoting) {
 
 TEST(TableModules, DoRefusesUnknownOperationCodes) {
   test_support::CapturedErrors errors;
-  TELNRREC t;
+  TELNRREC t{};
   TELNR_Init(t);
-  PASSWDREC p;
+  PASSWDREC p{};
   PASSWD_Init(p);
   DBHANDLE unused;
   for (int code : {3, 4, 8, -1}) {
@@ -115,7 +115,7 @@ TEST(TableModules, DoRefusesUnknownOperationCodes) {
 }
 
 TEST(TableModules, CsvTextsQuoteAndTrimEveryField) {
-  TELNRREC t;
+  TELNRREC t{};
   TELNR_Init(t);
   SetField(t.TELNR_Id, "AB CD  E");
   SetField(t.Name, "O'Neil \"Jr\"  ");
@@ -124,7 +124,7 @@ TEST(TableModules, CsvTextsQuoteAndTrimEveryField) {
   EXPECT_EQ(TELNR_Csv_Line(t),
             "\"AB CD  E\",\"O\\'Neil \\\"Jr\\\"\",\"\",\"\",\"\",\"a\\\\b\",\"\"");
 
-  PASSWDREC p;
+  PASSWDREC p{};
   PASSWD_Init(p);
   SetField(p.PASSWD_Id, "xy      ");
   EXPECT_EQ(PASSWD_Csv_Header(), "PASSWD_Id,Password,Subnummer,At");

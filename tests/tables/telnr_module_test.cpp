@@ -18,7 +18,7 @@ using test_support::Trimmed;
 using TelnrModule = test_support::DirectoryFixture;
 
 std::vector<std::string> NamesByPattern(DBHANDLE& handle, const std::string& pattern) {
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, pattern);
   EXPECT_EQ(TELNR_Select_Name(record, handle), 1) << pattern;
@@ -37,7 +37,7 @@ int Count(DBHANDLE& handle) {
 TEST_F(TelnrModule, EveryFieldSurvivesInsertReadUpdateAndDelete) {
   // The console refuses quotes and backslashes, but rows loaded from a file
   // may hold them: they must never end a literal.
-  TELNRREC added;
+  TELNRREC added{};
   TELNR_Init(added);
   SetField(added.Name, "O'Neil \"x\" \\");
   SetField(added.Private, "030 123");
@@ -48,7 +48,7 @@ TEST_F(TelnrModule, EveryFieldSurvivesInsertReadUpdateAndDelete) {
   ASSERT_EQ(TELNR_Insert(added, handle()), 1) << DB_Messages_Text();
   EXPECT_STRNE(added.TELNR_Id, "        ") << "a new identifier is left in the record";
 
-  TELNRREC by_name;
+  TELNRREC by_name{};
   TELNR_Init(by_name);
   SetField(by_name.Name, added.Name);
   ASSERT_EQ(TELNR_Get_Name(by_name, handle()), 1);
@@ -60,7 +60,7 @@ TEST_F(TelnrModule, EveryFieldSurvivesInsertReadUpdateAndDelete) {
   EXPECT_EQ(Trimmed(by_name.Email), "a@b.de");
   EXPECT_EQ(Trimmed(by_name.Comment), "it's \\ fine");
 
-  TELNRREC by_id;
+  TELNRREC by_id{};
   TELNR_Init(by_id);
   TELNR_Copy_Key(by_id, added);
   ASSERT_EQ(TELNR_Get_Id(by_id, handle()), 1);
@@ -69,7 +69,7 @@ TEST_F(TelnrModule, EveryFieldSurvivesInsertReadUpdateAndDelete) {
   SetField(by_id.Name, "Renamed");
   SetField(by_id.Comment, "");
   ASSERT_EQ(TELNR_Update(by_id, handle()), 1) << DB_Messages_Text();
-  TELNRREC after;
+  TELNRREC after{};
   TELNR_Init(after);
   TELNR_Copy_Key(after, added);
   ASSERT_EQ(TELNR_Get_Id(after, handle()), 1);
@@ -85,7 +85,7 @@ TEST_F(TelnrModule, EveryFieldSurvivesInsertReadUpdateAndDelete) {
 
 TEST_F(TelnrModule, ReadsThatFindNothingFailSilently) {
   AddEntry("Meier");
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, "Mei");
   EXPECT_EQ(TELNR_Get_Name(record, handle()), 0);
@@ -96,7 +96,7 @@ TEST_F(TelnrModule, ReadsThatFindNothingFailSilently) {
 
 TEST_F(TelnrModule, InsertOfAnExistingNameGivesUpAfter100Tries) {
   AddEntry("Meier", "1");
-  TELNRREC again;
+  TELNRREC again{};
   TELNR_Init(again);
   SetField(again.Name, "Meier");
   SetField(again.Private, "2");
@@ -106,7 +106,7 @@ TEST_F(TelnrModule, InsertOfAnExistingNameGivesUpAfter100Tries) {
 }
 
 TEST_F(TelnrModule, LoadInsertKeepsTheIdentifier) {
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.TELNR_Id, "ID 00001");
   SetField(record.Name, "Loaded");
@@ -137,7 +137,7 @@ TEST_F(TelnrModule, APatternWiderThanTheNameFieldFindsFullWidthNames) {
   ASSERT_EQ(name35.size(), 35u);
   AddEntry(name34);
   AddEntry(name35);
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   ASSERT_EQ(TELNR_Select_Name("%" + name35 + "%", record, handle()), 1);
   std::vector<std::string> names;
@@ -153,7 +153,7 @@ TEST_F(TelnrModule, APatternWiderThanTheNameFieldFindsFullWidthNames) {
 TEST_F(TelnrModule, FetchAfterTheEndStaysAtTheEnd) {
   AddEntry("Anna");
   AddEntry("Bert");
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
   int fetched = 0;
@@ -190,7 +190,7 @@ TEST_F(TelnrModule, ModuleReadsSeeEveryRowWhateverLimitTheUserSet) {
   for (int32_t limit : {0, 2}) {
     SCOPED_TRACE(limit);
     ASSERT_EQ(Sql(("MAX " + std::to_string(limit)).c_str())->status, DBresult::kDone);
-    TELNRREC record;
+    TELNRREC record{};
     TELNR_Init(record);
     ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
     int all = 0;
@@ -209,7 +209,7 @@ TEST_F(TelnrModule, ADirectoryLargerThanTheDefaultLimitIsReadCompletely) {
   constexpr int kEntries = 30001;
   // One transaction for all, as the data group file's loader does it.
   ASSERT_EQ(dbbegin(*handle().connection), 1);
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   for (int i = 0; i < kEntries; ++i) {
     char id[9], name[16];
@@ -234,7 +234,7 @@ TEST_F(TelnrModule, ADirectoryLargerThanTheDefaultLimitIsReadCompletely) {
 TEST_F(TelnrModule, AFailedSelectKeepsItsMessagesForTheCaller) {
   ASSERT_EQ(Sql("MAX 7")->status, DBresult::kDone);
   ASSERT_EQ(Sql("DROP TABLE TELNR")->status, DBresult::kDone);
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   EXPECT_EQ(TELNR_Select_All(record, handle()), 0);
   EXPECT_EQ(DB_Messages_Text().rfind("BAD RESPONSE to dbexec1 command.\nError: ", 0), 0u)
@@ -258,7 +258,7 @@ TEST_F(TelnrModule, ColumnsWiderThanTheRecordAreCutNotOverrun) {
   DBresultHandle inserted = Sql(insert.c_str());
   ASSERT_EQ(inserted->status, DBresult::kDone) << inserted->message;
   ASSERT_EQ(dbend(*handle().connection), 1);
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
   ASSERT_EQ(TELNR_Fetch_All(record), 1);
@@ -331,12 +331,12 @@ using TelnrFrame = test_support::DirectoryFixture;
 TEST_F(TelnrFrame, ATransactionThatCannotBeOpenedEndsTheProcess) {
   // A transaction opened behind the client library's back makes its BEGIN fail.
   ASSERT_EQ(Sql("BEGIN")->status, DBresult::kDone);
-  TELNRREC record;
+  TELNRREC record{};
   TELNR_Init(record);
   SetField(record.Name, "x");
-  EXPECT_EXIT(TELNR_Insert(record, handle()), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)TELNR_Insert(record, handle()), testing::ExitedWithCode(1), "");
   int count = 0;
-  EXPECT_EXIT(TELNR_Cur_Count(handle(), count), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)TELNR_Cur_Count(handle(), count), testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace layers {
 std::optional<std::string> LayerOf(std::string_view path);
 
 // True when code of layer `from` may include or link layer `to`.
-bool MayUse(std::string_view from, std::string_view to);
+[[nodiscard]] bool MayUse(std::string_view from, std::string_view to);
 
 struct Finding {
   std::string path;

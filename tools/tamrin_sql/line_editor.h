@@ -16,7 +16,7 @@ class LineEditor {
 
   // Shows the prompt and reads one line, in code page 850 as the console
   // delivers it; false at the end of the input.
-  bool ReadLine(const char* prompt, std::string& line);
+  [[nodiscard]] bool ReadLine(const char* prompt, std::string& line);
 
  private:
   std::string history_path_;

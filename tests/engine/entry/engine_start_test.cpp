@@ -219,7 +219,7 @@ TEST_F(ReplayDeathTest, FailingRecordEndsTheStartAndKeepsTheLog) {
     EXPECT_EXIT(
         {
           DB_SetErrorSink(nullptr);
-          EngineStart("ENG", "TELVANA", StartOptions{false});
+          (void)EngineStart("ENG", "TELVANA", StartOptions{false});  // ends the process
         },
         ::testing::ExitedWithCode(1), StderrIs(FailureText()))
         << c.what;
@@ -232,7 +232,7 @@ TEST_F(ReplayDeathTest, InvalidDefinitionEndsTheStart) {
   EXPECT_EXIT(
       {
         DB_SetErrorSink(nullptr);
-        EngineStart("ENG", "TELVANA", StartOptions{false});
+        (void)EngineStart("ENG", "TELVANA", StartOptions{false});  // ends the process
       },
       ::testing::ExitedWithCode(1), "\\(TAMRIN1\\) Invalid database-definition data\n$");
 }
@@ -244,7 +244,7 @@ class ExitPathsDeathTest : public EngineStartTest {
   // saving succeeds and prints nothing.
   void StartWithHandlers() {
     fs::create_directories(tmp_.path() + "/.dat/TELVANA");
-    EngineStart("", "TELVANA", StartOptions{true});
+    ASSERT_EQ(EngineStart("", "TELVANA", StartOptions{true}), 1);
     DB_SetErrorSink(nullptr);
   }
 };
@@ -303,7 +303,7 @@ TEST_F(ExitPathsDeathTest, OutOfMemoryTakesTheEmergencyExit) {
 TEST_F(ExitPathsDeathTest, FailedSaveIsReportedOnce) {
   EXPECT_EXIT(
       {
-        EngineStart("", "TELVANA", StartOptions{true});
+        if (EngineStart("", "TELVANA", StartOptions{true}) != 1) std::_Exit(2);
         DB_SetErrorSink(nullptr);
         std::raise(SIGINT);
       },

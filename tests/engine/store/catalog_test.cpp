@@ -159,7 +159,7 @@ TEST(TableRelease, GivesTheOrderedIndexPagesBackToThePool) {
     StoreValue(STORE_Data(t.store, r), i);
     StoreValue(STORE_Data(t.store, r) + 4, -i);
     ORDERED_AddRow(t, r);
-    UNIQUE_AddRow(t.store, r);
+    (void)UNIQUE_AddRow(t.store, r);  // the hash may run full; the release is what is tested
   }
   TABLE_Release(t);
   EXPECT_EQ(PagePool_Count(), 2);  // one page of each attribute's ordered index

@@ -236,7 +236,7 @@ TEST(IdxSortText, ConstantsFindTheirEntriesPastLongerTextsStoredBeforeThem) {
     EXPECT_EQ(out.items, c.rows) << c.relation;
   }
   RowList out;
-  IDXSORT_Between(ix, reinterpret_cast<const uint8_t*>("Lzz"), constant, out);
+  ASSERT_EQ(IDXSORT_Between(ix, reinterpret_cast<const uint8_t*>("Lzz"), constant, out), 1);
   EXPECT_EQ(out.items, (std::vector<int32_t>{m}));  // 'M\x81ller' is above 'M'
   IDXSORT_Empty(ix);
   PagePool_Empty();

@@ -167,7 +167,7 @@ TEST_F(TextConvertTest, Timestamps) {
 }
 
 TEST_F(TextConvertTest, TimestampLayout) {
-  DBDATI stamp;
+  DBDATI stamp{};
   std::memset(&stamp, 0xEE, sizeof stamp);
   ASSERT_EQ(StrgToDati(stamp, "2003-07-12-10.05.09.000123"), 1);
   const uint8_t want[12] = {0xD3, 0x07, 0x07, 0x0C, 0x0A, 0x05, 0x09, 0x00, 0x7B, 0, 0, 0};

@@ -210,7 +210,7 @@ TEST_F(UniqueIndexTest, ProbesMatchTextsAsTheComparisonDoes) {
 TEST_F(UniqueIndexTest, OfEqualKeysTheFirstInBucketOrderAnswersAProbe) {
   // Loading rows does not test uniqueness, so equal keys can meet.
   int32_t a = Row("Twin", 1), b = Row("Twin  ", 2), c = Row("Twin", 3);
-  for (int32_t r : {a, b, c}) UNIQUE_AddRow(Store(), r);
+  for (int32_t r : {a, b, c}) EXPECT_EQ(UNIQUE_AddRow(Store(), r), 1);
   EXPECT_EQ(Probe("UNAME", "Twin"), a);
   UNIQUE_RemoveRow(Store(), a);  // c moves into a's place in the bucket
   EXPECT_EQ(Probe("UNAME", "Twin"), c);
@@ -241,7 +241,7 @@ TEST_F(UniqueIndexTest, GrowingRefillsFromTheRowsVisibleAtTheTimestamp) {
   int32_t gone = Insert("Gone", 2);
   Store().rows[static_cast<size_t>(gone)].delete_ts = 2;
   int32_t fresh = Row("Fresh", 3, 5);  // inserted by a later transaction
-  UNIQUE_AddRow(Store(), fresh);
+  EXPECT_EQ(UNIQUE_AddRow(Store(), fresh), 1);
   UNIQUE_Grow(Store(), 3);
   EXPECT_EQ(Index("UID").hash.count, 1);
   EXPECT_EQ(Probe("UNAME", "Old"), 0);

@@ -19,7 +19,9 @@ class ExecTest : public test_support::EngineFixture {
     ASSERT_EQ(conn_->status, 0) << conn_->message;
   }
   void TearDown() override {
-    if (conn_) DBdisconnect(*conn_);
+    if (conn_) {
+      EXPECT_EQ(DBdisconnect(*conn_), 1);
+    }
     EngineFixture::TearDown();
   }
 
@@ -93,7 +95,7 @@ TEST_F(ExecTest, ABeginWhileAnotherConnectionHoldsOneIsDeferred) {
   DBresultHandle deferred = DBexec(*other, "BEGIN");
   EXPECT_EQ(DBresult_status(*deferred), 1) << deferred->message;
   Exec("ABORT", 1);
-  DBdisconnect(*other);
+  EXPECT_EQ(DBdisconnect(*other), 1);
 }
 
 TEST_F(ExecTest, AnAnswerOfManyRowsIsDecodedWhole) {
