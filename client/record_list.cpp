@@ -25,8 +25,8 @@ size_t CopyLength(int32_t size) {
   return size < static_cast<int32_t>(sizeof(int32_t)) ? sizeof(int32_t) : static_cast<size_t>(size);
 }
 
-constexpr size_t kFirstChunk = 16 * 1024;
-constexpr size_t kLargestChunk = 4 * 1024 * 1024;
+constexpr size_t kFirstChunk = size_t{16} * 1024;
+constexpr size_t kLargestChunk = size_t{4} * 1024 * 1024;
 // Elements start at this alignment, as a record of their own would.
 constexpr size_t kElementAlign = alignof(std::max_align_t);
 

@@ -16,7 +16,9 @@ void AdviseLargePages(void* block, size_t size) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(block);
   const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
   const uintptr_t last = (start + size) & ~(kLargePage - 1);
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  // The advised start as an offset into the block, so the pointer keeps its origin.
+  if (last > first)
+    (void)madvise(static_cast<char*>(block) + (first - start), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace

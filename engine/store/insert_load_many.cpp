@@ -35,7 +35,7 @@ constexpr int32_t kMostFields = 10000;
 // log gets exactly that, so a replay needs nothing new.
 std::vector<uint8_t> SingleRowRequest(RequestView req, int name_end, int row_start, int row_end) {
   std::vector<uint8_t> single;
-  single.reserve(static_cast<size_t>(1 + (name_end - 1) + (row_end - row_start)));
+  single.reserve(1 + static_cast<size_t>(name_end - 1) + static_cast<size_t>(row_end - row_start));
   single.push_back(CMD_INSERTLOAD);
   single.insert(single.end(), req.bytes + 1, req.bytes + name_end);
   single.insert(single.end(), req.bytes + row_start, req.bytes + row_end);

@@ -315,6 +315,9 @@ TEST_F(TelnrModule, ReadAllGivesWhatSelectAndFetchGive) {
     ASSERT_EQ(read.size(), fetched.size());
     for (size_t i = 0; i < read.size(); ++i) {
       const TELNRREC row = read[i];
+      // The whole image on purpose, padding included: both ways fill a
+      // zero-filled record, and the data group file holds that image.
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
       EXPECT_EQ(std::memcmp(&row, &fetched[i], sizeof(TELNRREC)), 0) << "row " << i;
     }
     EXPECT_EQ(TELNR_Fetch_All(record), 0) << "the cursor ends as after a select fetched through";

@@ -38,7 +38,7 @@ struct Cond {
     Exists,
     NotExistsPlain
   };
-  Kind kind;
+  Kind kind{};
   int entry = 0;     // FROM entry of the attribute (0: A, 1: B)
   std::string attr;  // attribute name
   Token op = 'R';

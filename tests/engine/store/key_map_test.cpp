@@ -44,7 +44,8 @@ TEST(KeyMap, FindsWhatAMultimapHoldsThroughChanges) {
     const bool batching = step >= 5000 && step < 9000;
     if (!batching && !entered.empty() && random() % 3 == 0) {
       size_t i = random() % entered.size();
-      auto [k, r] = entered[i];
+      const uint64_t k = entered[i].first;
+      const int32_t r = entered[i].second;
       ASSERT_TRUE(map.Erase(k, r));
       EXPECT_FALSE(map.Erase(k, r));
       auto [first, last] = expected.equal_range(k);
