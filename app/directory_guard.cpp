@@ -50,7 +50,12 @@ void Keep_Damaged_Directory(AppState& app) {
   int error = ENOENT;
   for (int n = 0; n < kMaxKeptCopies; ++n) {
     std::string kept = *target + ".damaged";
-    if (n > 0) kept += "." + std::to_string(n);
+    if (n > 0) {
+      // Appended in two steps: "." + a temporary string trips a false
+      // -Wrestrict of GCC 12 in optimized builds.
+      kept += '.';
+      kept += std::to_string(n);
+    }
     error = 0;
     if (host::RenameNoReplace(*target, kept, &error)) {
       host::ConsolePrintf("the file was kept as '%s'\n", host::ConsoleHostText(kept).c_str());

@@ -93,8 +93,9 @@ void BM_OrderedProbe(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& k : keys) {
       out.Clear();
-      IDXSORT_Select(*t.key->ordered_index, DBTK_EQ, reinterpret_cast<const uint8_t*>(k.c_str()),
-                     out);
+      // The count below checks the answer.
+      (void)IDXSORT_Select(*t.key->ordered_index, DBTK_EQ,
+                           reinterpret_cast<const uint8_t*>(k.c_str()), out);
       if (out.count() != 1) std::abort();
     }
   }

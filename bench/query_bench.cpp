@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -113,7 +114,7 @@ class Ours {
     static std::filesystem::path dir = StartEngine();
     (void)dir;
     std::string db = "BENCH" + std::to_string(rows);
-    tamrin::EngineStart("", db.c_str(), tamrin::StartOptions{false});
+    if (!tamrin::EngineStart("", db.c_str(), tamrin::StartOptions{false})) std::abort();
     conn_ = DBconnect(std::string_view(db));
     for (const std::string& statement : kSchema) Exec(statement);
     Exec("MAX 1000000");
@@ -129,7 +130,7 @@ class Ours {
     setenv("TAMRIN_PATH", dir.c_str(), 1);
     setenv("HOME", dir.c_str(), 1);
     tamrin::ENGINE_ResetForTests();
-    tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false});
+    if (!tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false})) std::abort();
     return dir;
   }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,13 +31,14 @@ AppState& LoadedDirectory() {
   static AppState* app = [] {
     static AppState state;
     setenv("HOME", std::filesystem::temp_directory_path().c_str(), 1);
-    tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false});
+    // A benchmark on a directory that failed to build would measure nothing.
+    if (!tamrin::EngineStart("", "TELVANA", tamrin::StartOptions{false})) std::abort();
     Startup_OpenDirectory(state);
     DBCONNSLOT& slot = *state.directory->connection;
-    dbbegin(slot);
+    if (!dbbegin(slot)) std::abort();
     for (const TELNRREC& entry : GenerateEntries(kDirectorySize))
-      TELNR_Load_Insert(entry, *state.directory);
-    dbend(slot);
+      if (!TELNR_Load_Insert(entry, *state.directory)) std::abort();
+    if (!dbend(slot)) std::abort();
     return &state;
   }();
   return *app;
@@ -50,7 +52,8 @@ void BM_FindNamePart(benchmark::State& state, const char* typed) {
   for (auto _ : state) {
     TELNRREC record;
     TELNR_Init(record);
-    TELNR_Select_Name(Make_LikePattern(typed), record, *app.directory);
+    // No match is an answer too: the fetch loop counts what was found.
+    (void)TELNR_Select_Name(Make_LikePattern(typed), record, *app.directory);
     found = 0;
     while (TELNR_Fetch_Name(record)) ++found;
   }

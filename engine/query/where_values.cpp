@@ -149,7 +149,20 @@ bool WHERE_TextToTemporal(Value& v, Value::Kind kind) {
                                            : DBTK_TIMESTAMP;
   uint8_t stored[sizeof(DBDATI)] = {};
   if (!StrgToTemporal(type, v.text, stored)) return false;
-  return WHERE_ReadStored(type, stored, v);
+  // Read by kind rather than through WHERE_ReadStored: its CHARACTER branch
+  // would keep a pointer into this local buffer, and the optimizer cannot
+  // see that the branch is never taken here.
+  if (type == DBTK_DATE) {
+    v.kind = Value::Kind::Date;
+    v.date = LoadValue<DBDATE>(stored);
+  } else if (type == DBTK_TIME) {
+    v.kind = Value::Kind::Time;
+    v.time = LoadValue<DBTIME>(stored);
+  } else {
+    v.kind = Value::Kind::Timestamp;
+    v.dati = LoadValue<DBDATI>(stored);
+  }
+  return true;
 }
 
 Value WHERE_CellValue(const RESDATA& result, int32_t row, int32_t column) {
