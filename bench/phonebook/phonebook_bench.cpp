@@ -1,14 +1,7 @@
 // The phone book on a large directory: finding a part of a name, and the
 // time from the program's start to its first prompt.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/startup_schema.h"
 #include "bench/phonebook/directory_generator.h"
+#include "bench/phonebook/process_run.h"
 #include "client/db_transactions.h"
 #include "client/text_tools.h"
 #include "engine/engine.h"
@@ -66,39 +60,11 @@ BENCHMARK_CAPTURE(BM_FindNamePart, everything, "*")->Unit(benchmark::kMillisecon
 // Starts the program in a directory of its own and waits for its first
 // prompt; then the input ends and the program quits without saving.
 double SecondsToFirstPrompt(const std::string& root) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return -1;
-  const std::string home = "HOME=" + root, tamrin = "TAMRIN_PATH=" + root,
-                    telvana = "TELVANA_ROOT=" + root;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(in[1]);
-    close(out[0]);
-    char* argv[] = {const_cast<char*>(TELVANA_BINARY), nullptr};
-    char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>(tamrin.c_str()),
-                    const_cast<char*>(telvana.c_str()), const_cast<char*>("LANG=C"), nullptr};
-    execve(TELVANA_BINARY, argv, envp);
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n;
-       shown.find("> ") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-    shown.append(buffer, static_cast<size_t>(n));
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  close(in[1]);
-  while (read(out[0], buffer, sizeof buffer) > 0) {
-  }
-  close(out[0]);
-  waitpid(pid, nullptr, 0);
-  return shown.find("> ") == std::string::npos ? -1 : seconds;
+  ProcessCommand command;
+  command.argv = {TELVANA_BINARY};
+  command.env = {"HOME=" + root, "TAMRIN_PATH=" + root, "TELVANA_ROOT=" + root, "LANG=C"};
+  ProcessResult result = RunUntilShown(command, "> ");
+  return result.ran ? result.seconds : -1;
 }
 
 void BM_StartupToFirstPrompt(benchmark::State& state) {

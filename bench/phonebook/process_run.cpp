@@ -106,20 +106,24 @@ void DrainAndReap(int fd, std::string& out, pid_t pid, ProcessResult& result) {
   if (!Reap(pid)) result.ran = false;
 }
 
-}  // namespace
+// A child with its standard input and output on pipes and its standard
+// error on /dev/null: the parent's ends of the pipes.
+struct PipedChild {
+  pid_t pid = -1;
+  int in = -1;   // written by the parent
+  int out = -1;  // read by the parent
+};
 
-ProcessResult RunPiped(const ProcessCommand& command) {
-  ProcessResult result;
+bool StartPiped(const ProcessCommand& command, PipedChild& child) {
   int in[2], out[2];
-  if (pipe(in) != 0) return result;
+  if (pipe(in) != 0) return false;
   if (pipe(out) != 0) {
     close(in[0]);
     close(in[1]);
-    return result;
+    return false;
   }
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
+  child.pid = fork();
+  if (child.pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
@@ -130,38 +134,50 @@ ProcessResult RunPiped(const ProcessCommand& command) {
   }
   close(in[0]);
   close(out[1]);
+  child.in = in[1];
+  child.out = out[0];
+  return true;
+}
+
+}  // namespace
+
+ProcessResult RunPiped(const ProcessCommand& command) {
+  ProcessResult result;
+  auto start = Clock::now();
+  PipedChild child;
+  if (!StartPiped(command, child)) return result;
   // Input and output go at the same time: a long input (a script of many
   // statements) must not block against output the program is writing.
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
   size_t written = 0;
   bool input_open = true;
   if (command.input.empty()) {
-    close(in[1]);
+    close(child.in);
     input_open = false;
   }
   for (;;) {
-    pollfd p[2] = {{out[0], POLLIN, 0}, {input_open ? in[1] : -1, POLLOUT, 0}};
+    pollfd p[2] = {{child.out, POLLIN, 0}, {input_open ? child.in : -1, POLLOUT, 0}};
     if (poll(p, 2, kWaitLimitMs) <= 0) break;
     if (input_open && (p[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(in[1], command.input.data() + written, command.input.size() - written);
+      ssize_t n = write(child.in, command.input.data() + written, command.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
       if (n < 0 && errno != EAGAIN && errno != EINTR) written = command.input.size();
       if (written == command.input.size()) {
-        close(in[1]);
+        close(child.in);
         input_open = false;
       }
     }
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[65536];
-      ssize_t n = read(out[0], buffer, sizeof buffer);
+      ssize_t n = read(child.out, buffer, sizeof buffer);
       if (n <= 0) break;
       result.output.append(buffer, static_cast<size_t>(n));
     }
   }
-  if (input_open) close(in[1]);
-  close(out[0]);
+  if (input_open) close(child.in);
+  close(child.out);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   result.seconds = Since(start);
   result.ran = WIFEXITED(status) && WEXITSTATUS(status) != 127;
   return result;
@@ -169,32 +185,15 @@ ProcessResult RunPiped(const ProcessCommand& command) {
 
 ProcessResult RunUntilShown(const ProcessCommand& command, const std::string& shown) {
   ProcessResult result;
-  int in[2], out[2];
-  if (pipe(in) != 0) return result;
-  if (pipe(out) != 0) {
-    close(in[0]);
-    close(in[1]);
-    return result;
-  }
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(in[1]);
-    close(out[0]);
-    Exec(command);
-  }
-  close(in[0]);
-  close(out[1]);
-  result.ran = AwaitText(out[0], result.output, 0, shown);
+  PipedChild child;
+  if (!StartPiped(command, child)) return result;
+  result.ran = AwaitText(child.out, result.output, 0, shown);
   result.seconds = Since(start);
-  if (result.ran) result.resident_kb = ResidentKb(pid);
-  WriteAll(in[1], command.input);
-  close(in[1]);
-  DrainAndReap(out[0], result.output, pid, result);
+  if (result.ran) result.resident_kb = ResidentKb(child.pid);
+  WriteAll(child.in, command.input);
+  close(child.in);
+  DrainAndReap(child.out, result.output, child.pid, result);
   return result;
 }
 
