@@ -51,6 +51,14 @@ void End(DBHANDLE& handle) {
   ExitUnlessFramed(dbend(*handle.connection));
 }
 
+// A row of the section could not be inserted: reports it, ends the load's
+// transaction and gives the load's failure.
+int FailedInsert(DBHANDLE& handle) {
+  DB_Error("(TABLE_File_Load) Error in table-insert!\n");
+  End(handle);
+  return 0;
+}
+
 // Step one of reading a section: the header text up to its 0 byte, which is
 // passed over. None (after the caller's message) when it is too long or the
 // file ends first.
@@ -367,11 +375,7 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
       TABLE_StartLoadRecords(*bulk, count - first, file_size, fields);
       DBquery_addbytes(records + static_cast<size_t>(first) * static_cast<size_t>(file_size),
                        n * file_size);
-      if (!TABLE_SendLoadMany(handle)) {
-        DB_Error("(TABLE_File_Load) Error in table-insert!\n");
-        End(handle);
-        return 0;
-      }
+      if (!TABLE_SendLoadMany(handle)) return FailedInsert(handle);
     }
     End(handle);
     return 1;
@@ -385,11 +389,7 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
         for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
         TABLE_AddLoadRow(*bulk, record.data());
       }
-      if (!TABLE_SendLoadMany(handle)) {
-        DB_Error("(TABLE_File_Load) Error in table-insert!\n");
-        End(handle);
-        return 0;
-      }
+      if (!TABLE_SendLoadMany(handle)) return FailedInsert(handle);
     }
     End(handle);
     return 1;
@@ -397,11 +397,7 @@ int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, 
   for (int i = 0; i < count; ++i) {
     const uint8_t* file_record = records + static_cast<size_t>(i) * static_cast<size_t>(file_size);
     for (const AttributeStep& step : steps) ConvertAttribute(step, file_record, record.data());
-    if (insert && !insert(record.data(), handle)) {
-      DB_Error("(TABLE_File_Load) Error in table-insert!\n");
-      End(handle);
-      return 0;
-    }
+    if (insert && !insert(record.data(), handle)) return FailedInsert(handle);
   }
   End(handle);
   return 1;
