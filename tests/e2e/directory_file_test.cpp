@@ -80,13 +80,7 @@ TEST(DirectoryFile, TheNextStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
 // whole, and the next start leaves no copy of the directory behind.
 TEST(DirectoryFile, AKillDuringASaveLeavesTheOldFileAndTheNextStartCleansUp) {
   Sandbox box;
-  std::vector<test_support::FileBytes> entries;
-  for (int i = 0; i < 50000; ++i) {
-    char id[9], name[16];
-    std::snprintf(id, sizeof id, "%08d", i);
-    std::snprintf(name, sizeof name, "Name%06d", i);
-    entries.push_back(test_support::TelnrImage({id, name, "", "", "", "", ""}));
-  }
+  const std::vector<test_support::FileBytes> entries = test_support::NumberedEntries(50000, 6);
   const test_support::FileBytes old = test_support::GroupFile(entries, {});
   ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), old));
   auto temporary_present = [&] {

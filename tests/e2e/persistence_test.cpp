@@ -176,13 +176,7 @@ TEST(Persistence, ExportWithoutAFloppyDriveStillSaves) {
 
 TEST(Persistence, ADirectoryOfMoreThan99999EntriesIsNotSaved) {
   Sandbox box;
-  std::vector<FileBytes> entries;
-  for (int i = 0; i < 99999; ++i) {
-    char id[9], name[16];
-    std::snprintf(id, sizeof id, "%08d", i);
-    std::snprintf(name, sizeof name, "Name%06d", i);
-    entries.push_back(test_support::TelnrImage({id, name, "", "", "", "", ""}));
-  }
+  const std::vector<test_support::FileBytes> entries = test_support::NumberedEntries(99999, 6);
   const FileBytes full = test_support::GroupFile(entries, {});
   ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), full));
   ProgramResult r = box.Run("a\nOne more\n\n\n\n\n\nt\nq\n", {}, 300);

@@ -81,13 +81,7 @@ TEST(SignalEnd, AnEndingSignalSavesTheUnsavedEntryLikeQ) {
 
 TEST(SignalEnd, CtrlCStopsARunawayStatementAndThePhoneBookGoesOn) {
   Sandbox box;
-  std::vector<test_support::FileBytes> entries;
-  for (int i = 0; i < 1000; ++i) {
-    char id[9], name[16];
-    std::snprintf(id, sizeof id, "%08d", i);
-    std::snprintf(name, sizeof name, "Name%04d", i);
-    entries.push_back(test_support::TelnrImage({id, name, "", "", "", "", ""}));
-  }
+  const std::vector<test_support::FileBytes> entries = test_support::NumberedEntries(1000, 4);
   ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), test_support::GroupFile(entries, {})));
   TerminalSession session(box);
   session.ReadUntil("> ");

@@ -38,6 +38,18 @@ FileBytes TelnrImage(const EntryTexts& entry) {
   return image;
 }
 
+std::vector<FileBytes> NumberedEntries(int count, int name_digits) {
+  std::vector<FileBytes> entries;
+  entries.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    char id[16], name[32];
+    std::snprintf(id, sizeof id, "%08d", i);
+    std::snprintf(name, sizeof name, "Name%0*d", name_digits, i);
+    entries.push_back(TelnrImage({id, name, "", "", "", "", ""}));
+  }
+  return entries;
+}
+
 FileBytes PasswdImage(std::string_view id, std::string_view password, int16_t subnummer,
                       const DBDATI& at) {
   FileBytes image = RecordImage(80, 2000);

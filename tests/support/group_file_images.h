@@ -38,6 +38,9 @@ void Put16(FileBytes& image, size_t position, int16_t value);
 
 // The 308-byte TELNR image of an entry (texts as given, unpadded).
 FileBytes TelnrImage(const EntryTexts& entry);
+// `count` entries with identifiers "00000000", "00000001", ... and names
+// "Name" followed by the number in `name_digits` digits; nothing else set.
+std::vector<FileBytes> NumberedEntries(int count, int name_digits);
 // The 80-byte PASSWD image.
 FileBytes PasswdImage(std::string_view id, std::string_view password, int16_t subnummer,
                       const DBDATI& at);
