@@ -256,8 +256,10 @@ TEST(DecodeValues, ValuesReadInPlaceEqualValuesFilledOneByOne) {
        {{std::string("abc\0junk", 8)}, {std::string("\0\0\0", 3)}}},
       {"BINARY values shorter than sent, fixed types",
        {{DBTK_BINARY, 12}, {DBTK_INTEGER, 4}, {DBTK_SMALLINT, 2}},
-       {{std::string("\x02\x00" "AB\xff\xff", 6), std::string("\x01\x02\x03\x04", 4),
-         std::string("\x07\x00", 2)},
+       {{std::string("\x02\x00"
+                     "AB\xff\xff",
+                     6),
+         std::string("\x01\x02\x03\x04", 4), std::string("\x07\x00", 2)},
         {std::string("\x00\x00", 2), std::string(4, '\0'), std::string("\xff\xff", 2)}}},
       {"many rows", {{DBTK_CHARACTER, 9}, {DBTK_CHARACTER, 36}}, many},
   };
