@@ -64,6 +64,25 @@ struct RecordLayout {
 // memory limit): the caller then runs the select itself.
 int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table, const RecordLayout& layout,
                            std::vector<uint8_t>& out);
+
+// Where the records of a read go when they are not wanted in one buffer:
+// first their number, then the records in order, a few hundred kilobytes of
+// whole records at a time. A false answer stops the read.
+class RecordSink {
+ public:
+  // Once, before any record: how many records follow.
+  [[nodiscard]] virtual bool Begin(int64_t records) = 0;
+  // The next records; the bytes are valid only during the call.
+  [[nodiscard]] virtual bool Write(std::span<const uint8_t> records) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+// The same read into a sink, so that no buffer of all the records is
+// needed. -1 as above, the sink then untouched; else the number of records
+// the sink took (fewer than Begin announced when it stopped the read).
+int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table, const RecordLayout& layout,
+                           RecordSink& sink);
 // The exit path of at-exit, signals, out of memory and STOP DATABASE: saves
 // once, flushes and ends the process with status 1.
 [[noreturn]] void DB_EmergencyExit(int status);
