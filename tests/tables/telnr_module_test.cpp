@@ -407,7 +407,9 @@ class ModuleCursorRecords : public TelnrModule {
     return records;
   }
 
+  // The whole image on purpose: the padding is what the records carry over.
   static bool SameBytes(const TELNRREC& a, const TELNRREC& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     return std::memcmp(&a, &b, sizeof a) == 0;
   }
 
