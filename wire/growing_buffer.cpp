@@ -6,6 +6,11 @@
 
 void GrowingBuffer::Append(const void* bytes, int32_t n) {
   if (n <= 0) return;
+  std::memcpy(Extend(n), bytes, static_cast<size_t>(n));
+}
+
+uint8_t* GrowingBuffer::Extend(int32_t n) {
+  if (n <= 0) return data_.get() + (capacity_ == -1 ? 0 : length_);
   if (capacity_ == -1) {
     int32_t first = std::max(n, kFirstAllocation);
     data_.reset(static_cast<uint8_t*>(DB_Malloc(static_cast<size_t>(first))));
@@ -21,6 +26,7 @@ void GrowingBuffer::Append(const void* bytes, int32_t n) {
     data_.reset(p);
     capacity_ = static_cast<int32_t>(grown);
   }
-  std::memcpy(data_.get() + length_, bytes, static_cast<size_t>(n));
+  uint8_t* at = data_.get() + length_;
   length_ += n;
+  return at;
 }

@@ -17,6 +17,13 @@ class GrowingBuffer {
   void Reset() { length_ = 0; }
   void Append(const void* bytes, int32_t n);
   void AppendByte(uint8_t b) { Append(&b, 1); }
+  // Makes room for n more bytes, grown as an append of n bytes grows the
+  // buffer, counts them in the length and returns where they go; the
+  // caller writes all n. For a writer that puts many small pieces in place:
+  // once the buffer holds something, and while no piece exceeds the growth
+  // step, the capacity only depends on the length reached, so room made per
+  // run of pieces grows the buffer exactly as the pieces one by one would.
+  uint8_t* Extend(int32_t n);
 
   const uint8_t* data() const { return data_.get(); }
   uint8_t* data() { return data_.get(); }

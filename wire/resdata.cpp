@@ -479,12 +479,6 @@ bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n) {
   return RESDATA_WouldExhaust(r, std::span<const int32_t>(&n, 1));
 }
 
-RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
-  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.stride) return {};
-  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
-                 static_cast<size_t>(column)];
-}
-
 const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column) {
   return RESDATA_CellAt(r, row, column).bytes;
 }

@@ -146,8 +146,18 @@ void RESDATA_Free(RESDATA& r);
 // Reading a cell; every reader checks its row and column. A row index counts
 // the started rows (the complete ones and the one being filled).
 // The cell's value; an empty cell (no bytes) when the cell is reserved or
-// does not exist.
-RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column);
+// does not exist. Inline: sorting and writing a result read every cell.
+inline RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
+  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.stride) return {};
+  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
+                 static_cast<size_t>(column)];
+}
+// The cells of a started row, column after column (r.stride of them); null
+// for a row that is not started.
+inline const RESDATA_Cell* RESDATA_RowCells(const RESDATA& r, int32_t row) {
+  if (row < 0 || row >= r.started_rows) return nullptr;
+  return &r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride)];
+}
 // Removes the complete rows whose keep entry is 0, as one RESDATA_DelRow
 // per row would (keep holds one entry per complete row).
 void RESDATA_KeepRows(RESDATA& r, std::span<const uint8_t> keep);

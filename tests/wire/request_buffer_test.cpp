@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "wire/growing_buffer.h"
@@ -106,6 +109,38 @@ TEST(GrowingBufferTest, GrowingKeepsTheContents) {
   ASSERT_EQ(buffer.capacity(), 1100000);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), buffer.data()));
   EXPECT_EQ(buffer.data()[100000], 0xEE);
+}
+
+// Room made for a run of pieces at once (a row of a result set) grows the
+// buffer exactly as appending the pieces one by one does, as long as no run
+// is larger than a growth step and the buffer already holds something (a
+// response's status byte): the capacities agree after every run.
+TEST(GrowingBufferTest, RoomForManyPiecesGrowsAsThePiecesOneByOne) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 6; ++round) {
+    GrowingBuffer by_piece;
+    GrowingBuffer by_run;
+    by_piece.AppendByte('2');
+    by_run.AppendByte('2');
+    // The first run may reach beyond the first block, as a large first row does.
+    for (int run = 0; run < 400; ++run) {
+      const int pieces = 1 + static_cast<int>(rng() % 12);
+      int32_t total = 0;
+      std::vector<uint8_t> bytes;
+      for (int p = 0; p < pieces; ++p) {
+        const int32_t n = static_cast<int32_t>(rng() % (run == 0 && round % 2 ? 90000 : 9000));
+        const size_t at = bytes.size();
+        bytes.resize(at + static_cast<size_t>(n), static_cast<uint8_t>(run + p));
+        by_piece.Append(bytes.data() + at, n);
+        total += n;
+      }
+      uint8_t* out = by_run.Extend(total);
+      if (total > 0) std::memcpy(out, bytes.data(), bytes.size());
+      ASSERT_EQ(by_run.capacity(), by_piece.capacity()) << "round " << round << ", run " << run;
+      ASSERT_EQ(by_run.length(), by_piece.length());
+    }
+    EXPECT_TRUE(std::equal(by_piece.data(), by_piece.data() + by_piece.length(), by_run.data()));
+  }
 }
 
 }  // namespace
