@@ -115,6 +115,11 @@ void RESDATA_Header_Data(RESDATA& r, const char* name, Token type, int32_t size)
 void RESDATA_Fill(RESDATA& r, const char* text);
 void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text);
 void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n);
+// The same without copying: the cell points at the bytes themselves, while
+// the store is taken and counted exactly as RESDATA_Fill_Binary takes it (so
+// the memory total and the block limit answer as for a copy). For a filler
+// whose bytes stay put while the result set is read.
+void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n);
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n);
 void RESDATA_Fill_Null(RESDATA& r);
 // Appends a value that stays where it is instead of being copied into the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -141,6 +142,67 @@ TEST(GrowingBufferTest, RoomForManyPiecesGrowsAsThePiecesOneByOne) {
     }
     EXPECT_TRUE(std::equal(by_piece.data(), by_piece.data() + by_piece.length(), by_run.data()));
   }
+}
+
+// Bytes lent to a reader stay as they were, wherever they are by then,
+// whatever is written to the buffer next; the buffer goes on as if nothing
+// had been lent (its contents, its capacity).
+TEST(GrowingBufferTest, LentBytesStayWithTheLoanWhateverIsWrittenNext) {
+  std::vector<uint8_t> before(150000);
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(i * 13);
+  const std::vector<uint8_t> more(2000, 0x77);
+  struct Case {
+    const char* what;
+    void (*change)(GrowingBuffer&, const std::vector<uint8_t>&);
+  } cases[] = {
+      {"reset, then written anew",
+       [](GrowingBuffer& b, const std::vector<uint8_t>& m) {
+         b.Reset();
+         b.Append(m.data(), static_cast<int32_t>(m.size()));
+       }},
+      {"appended to",
+       [](GrowingBuffer& b, const std::vector<uint8_t>& m) {
+         b.Append(m.data(), static_cast<int32_t>(m.size()));
+       }},
+      {"room made",
+       [](GrowingBuffer& b, const std::vector<uint8_t>& m) {
+         std::memcpy(b.Extend(static_cast<int32_t>(m.size())), m.data(), m.size());
+       }},
+      {"a byte changed in place",
+       [](GrowingBuffer& b, const std::vector<uint8_t>&) { b.data()[0] = 0x42; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GrowingBuffer unlent;
+    unlent.Append(before.data(), static_cast<int32_t>(before.size()));
+    c.change(unlent, more);
+    GrowingBuffer buffer;
+    buffer.Append(before.data(), static_cast<int32_t>(before.size()));
+    GrowingBuffer::Loan loan(buffer);
+    EXPECT_TRUE(buffer.lent());
+    c.change(buffer, more);
+    EXPECT_FALSE(buffer.lent());
+    ASSERT_EQ(loan.length(), static_cast<int32_t>(before.size()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), loan.data()));
+    EXPECT_EQ(buffer.capacity(), unlent.capacity());
+    EXPECT_TRUE(std::equal(unlent.data(), unlent.data() + unlent.length(), buffer.data(),
+                           buffer.data() + buffer.length()));
+  }
+  // A loan that ends first leaves the buffer as it was; one that outlives the
+  // buffer keeps its bytes.
+  GrowingBuffer buffer;
+  buffer.Append(before.data(), static_cast<int32_t>(before.size()));
+  const uint8_t* where = buffer.data();
+  { GrowingBuffer::Loan loan(buffer); }
+  EXPECT_FALSE(buffer.lent());
+  buffer.Reset();
+  buffer.AppendByte(1);
+  EXPECT_EQ(buffer.data(), where);
+  auto owner = std::make_unique<GrowingBuffer>();
+  owner->Append(before.data(), static_cast<int32_t>(before.size()));
+  GrowingBuffer::Loan outliving(*owner);
+  owner.reset();
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), outliving.data()));
 }
 
 }  // namespace
