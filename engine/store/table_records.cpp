@@ -1,6 +1,6 @@
-// Rows of a table straight into fixed-size records: what a save of the
-// phone book would otherwise get through a whole select, its result set,
-// the response and a fill of every field.
+// Rows of a table straight into fixed-size records, a chunk at a time:
+// what a save of the phone book would otherwise get through a whole
+// select, its result set, the response and a fill of every field.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -105,31 +105,6 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
     written += static_cast<int64_t>(filled);
   }
   return written;
-}
-
-int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const RecordLayout& layout,
-                           std::vector<uint8_t>& out) {
-  // Appends to the buffer: room for every record is taken at once, without
-  // the zero fill of a resize that the records would overwrite anyway.
-  class Appender final : public RecordSink {
-   public:
-    explicit Appender(std::vector<uint8_t>& out, size_t record_size)
-        : out_(out), record_size_(record_size) {}
-    bool Begin(int64_t records) override {
-      out_.reserve(out_.size() + static_cast<size_t>(records) * record_size_);
-      return true;
-    }
-    bool Write(std::span<const uint8_t> records) override {
-      out_.insert(out_.end(), records.begin(), records.end());
-      return true;
-    }
-
-   private:
-    std::vector<uint8_t>& out_;
-    size_t record_size_;
-  };
-  Appender appender(out, layout.initial.size());
-  return ENGINE_ReadRecords(conn_id, table_name, layout, appender);
 }
 
 }  // namespace tamrin
