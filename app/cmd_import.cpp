@@ -167,6 +167,16 @@ void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
 void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded,
                   const std::vector<int32_t>& kept_at) {
   for (size_t i = 0; i < kept.size(); ++i) {
+    // The commonest case first, without copying either entry out: the
+    // file's entry of the name holds the kept values already, so taking
+    // its identifier and filling the kept entry from it would give it back
+    // as it is (the test of SameRow below).
+    if (loaded && kept_at[i] >= 0) {
+      const EntriesByName::Found at = loaded->At(static_cast<size_t>(kept_at[i]));
+      if (at.rows == 1 && !kept.Name(i).text.empty() &&
+          kept.SameTextsButId(i, loaded->entries(), at.at))
+        continue;
+    }
     TELNRREC entry = kept[i];
     const std::string_view name = FieldText(entry.Name);
     std::optional<EntriesByName::Found> found;

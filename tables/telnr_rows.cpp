@@ -26,10 +26,25 @@ static_assert(kFields[6].position + kFields[6].size == kTextsEnd);
 constexpr uint8_t kCompact = 0;  // per field: text length, blanks after it, the text
 constexpr uint8_t kWhole = 1;    // the image as it is
 
+// The largest field's worth of zeros, to compare with.
+constexpr uint8_t kZeros[sizeof TELNRREC::Comment] = {};
+
 bool AllZero(const uint8_t* bytes, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (bytes[i] != 0) return false;
-  return true;
+  return std::memcmp(bytes, kZeros, length) == 0;
+}
+
+// The length of the text without the blanks at its end, eight bytes at a
+// time: the table pads every text with blanks to its column's width.
+size_t WithoutTrailingBlanks(const uint8_t* text, size_t length) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  while (length >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text + length - 8, 8);
+    if (word != kBlanks) break;
+    length -= 8;
+  }
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
 }
 
 bool SameFrame(const uint8_t* image, const uint8_t* frame) {
@@ -47,7 +62,9 @@ uint32_t TelnrRows::Encode(const uint8_t* image) {
     have_frame_ = true;
   }
   // A text field compacts when it is a text, blanks, then zeros to its end.
-  uint8_t lengths[std::size(kFields)][2];
+  uint8_t out[1 + 2 * std::size(kFields) + kImage];
+  size_t length = 0;
+  out[length++] = kCompact;
   bool compact = SameFrame(image, frame_);
   for (size_t f = 0; compact && f < std::size(kFields); ++f) {
     const uint8_t* field = image + kFields[f].position;
@@ -59,23 +76,18 @@ uint32_t TelnrRows::Encode(const uint8_t* image) {
       compact = false;
       break;
     }
-    size_t text = used;
-    while (text > 0 && field[text - 1] == ' ') --text;
-    lengths[f][0] = static_cast<uint8_t>(text);
-    lengths[f][1] = static_cast<uint8_t>(used - text);
+    const size_t text = WithoutTrailingBlanks(field, used);
+    out[length++] = static_cast<uint8_t>(text);
+    out[length++] = static_cast<uint8_t>(used - text);
+    std::memcpy(out + length, field, text);
+    length += text;
   }
   if (!compact) {
-    data_.push_back(kWhole);
-    data_.insert(data_.end(), image, image + kImage);
-    return start;
+    out[0] = kWhole;
+    std::memcpy(out + 1, image, kImage);
+    length = 1 + kImage;
   }
-  data_.push_back(kCompact);
-  for (size_t f = 0; f < std::size(kFields); ++f) {
-    data_.push_back(lengths[f][0]);
-    data_.push_back(lengths[f][1]);
-    const uint8_t* field = image + kFields[f].position;
-    data_.insert(data_.end(), field, field + lengths[f][0]);
-  }
+  data_.insert(data_.end(), out, out + length);
   return start;
 }
 
@@ -111,6 +123,26 @@ TelnrRows::NameParts TelnrRows::Name(size_t i) const {
   // The Name is the second field.
   p += 2 + p[0];
   return {std::string_view(reinterpret_cast<const char*>(p + 2), p[0]), p[1]};
+}
+
+bool TelnrRows::SameTextsButId(size_t i, const TelnrRows& other, size_t j) const {
+  const uint8_t* p = data_.data() + starts_[i];
+  const uint8_t* q = other.data_.data() + other.starts_[j];
+  if (*p++ != kCompact || *q++ != kCompact || std::memcmp(frame_, other.frame_, kImage) != 0)
+    return false;
+  // Each field: its text's length, the blanks after it, the text.
+  auto fits = [](const uint8_t* field, const Field& f) { return field[0] + field[1] < f.size; };
+  if (!fits(q, kFields[0])) return false;
+  p += 2 + p[0];
+  q += 2 + q[0];
+  for (size_t f = 1; f < std::size(kFields); ++f) {
+    if (!fits(q, kFields[f]) || p[0] != q[0] || p[1] != q[1] ||
+        std::memcmp(p + 2, q + 2, p[0]) != 0)
+      return false;
+    p += 2 + p[0];
+    q += 2 + q[0];
+  }
+  return true;
 }
 
 void TelnrRows::Put(size_t i, const TELNRREC& record) {

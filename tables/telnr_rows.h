@@ -28,6 +28,12 @@ class TelnrRows {
     size_t blanks = 0;
   };
   NameParts Name(size_t i) const;
+  // True when record i here and record j of `other` hold the same texts in
+  // every field but TELNR_Id, and every field of record j (its TELNR_Id
+  // too) ends before its buffer does, so that a text copied from it into a
+  // field comes back the same. Without copying either record out; false
+  // also for records kept whole (a caller then compares them itself).
+  [[nodiscard]] bool SameTextsButId(size_t i, const TelnrRows& other, size_t j) const;
   // Replaces a record; REQUIRES: i < size().
   void Put(size_t i, const TELNRREC& record);
   void Append(const TELNRREC& record);

@@ -86,4 +86,38 @@ TEST(TelnrRowsTest, EveryRecordComesBackByteForByte) {
   }
 }
 
+TEST(TelnrRowsTest, SameTextsButIdComparesEveryTextButTheIdentifier) {
+  TELNRREC kept = Entry("Meier", "m@x");
+  SetField(kept.TELNR_Id, "L0000001");
+  auto with = [&](auto change) {
+    TELNRREC r = kept;
+    SetField(r.TELNR_Id, "F0000001");
+    change(r);
+    return r;
+  };
+  const struct {
+    const char* what;
+    TELNRREC loaded;
+    bool same;
+  } cases[] = {
+      {"another identifier only", with([](TELNRREC&) {}), true},
+      {"another e-mail", with([](TELNRREC& r) { SetField(r.Email, "m@y"); }), false},
+      {"a name with a blank more", with([](TELNRREC& r) { SetField(r.Name, "Meier "); }), false},
+      {"an empty against a blank comment", with([](TELNRREC& r) { SetField(r.Comment, " "); }),
+       false},
+      {"an identifier that fills its buffer",
+       with([](TELNRREC& r) { std::memset(r.TELNR_Id, 'F', sizeof r.TELNR_Id); }), false},
+      {"a record kept whole", with([](TELNRREC& r) { r.Email[70] = 'x'; }), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnrRows mine;
+    mine.Append(kept);
+    TelnrRows file;
+    file.Append(kept);  // the same frame as `mine`
+    file.Append(c.loaded);
+    EXPECT_EQ(mine.SameTextsButId(0, file, 1), c.same);
+  }
+}
+
 }  // namespace
