@@ -14,12 +14,12 @@
 namespace {
 
 ModuleCursor& AllRows() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(TELNRREC));
   return cursor;
 }
 
 ModuleCursor& RowsByName() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(TELNRREC));
   return cursor;
 }
 
@@ -136,8 +136,7 @@ int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows) {
         {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, sink);
     if (read >= 0) {
       // The cursor as a select fetched to its end leaves it.
-      ARRAY_Free(AllRows().list);
-      AllRows().position = 0;
+      AllRows().Clear();
       return 1;
     }
   }

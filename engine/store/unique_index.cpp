@@ -40,6 +40,9 @@ std::string_view TextKey(const uint8_t* value, size_t bound) {
   const char* p = reinterpret_cast<const char*>(value);
   const void* end = std::memchr(p, 0, bound);
   size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
+  // Stored texts are padded with blanks to their size: eight at a time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (uint64_t word; n >= 8 && (std::memcpy(&word, p + n - 8, 8), word == kEightBlanks);) n -= 8;
   while (n > 0 && p[n - 1] == ' ') --n;
   return {p, n};
 }
@@ -97,13 +100,21 @@ void BuildKeyMap(const STORE& store, const UNIQUEIDX& index) {
   KeyMap& keys = index.by_key;
   keys = KeyMap{};
   keys.Reserve(static_cast<size_t>(std::max(hash.count, 0)));
-  keys.BeginBatch();
+  keys.BeginBatch(static_cast<size_t>(std::max(hash.count, 0)));
   if (!hash.repeated_rows) {
-    for (size_t r = 0; r < hash.slot_of_row.size(); ++r)
+    // Rows lie hundreds of bytes apart: the key of a row a few places on is
+    // asked for while this one is hashed.
+    constexpr size_t kAhead = 32;
+    const size_t rows = hash.slot_of_row.size();
+    const int32_t first_offset = index.attributes.count() > 0 ? index.attributes[0]->offset : 0;
+    for (size_t r = 0; r < rows; ++r) {
+      if (r + kAhead < rows && hash.slot_of_row[r + kAhead] >= 0)
+        __builtin_prefetch(STORE_Data(store, static_cast<int32_t>(r + kAhead)) + first_offset);
       if (hash.slot_of_row[r] >= 0) {
         const auto row = static_cast<int32_t>(r);
         keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
       }
+    }
   } else {
     for (const BucketTable::View bucket : hash.buckets)
       for (const int32_t row : bucket) keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
