@@ -6,10 +6,15 @@
 #include "app/db_error_report.h"
 #include "app/entry_display.h"
 #include "client/text_tools.h"
+#include "client/value_strings.h"
 #include "platform/console.h"
 #include "tables/telnr_module.h"
 
 namespace {
+
+// Written a large piece at a time: a list of the whole directory is
+// megabytes, and the terminal or pipe takes it in few writes.
+constexpr size_t kListPiece = size_t{64} * 1024;
 
 // Entries come in blocks by the first character of their names.
 void FindEntries(AppState& app, bool names_only) {
@@ -21,16 +26,24 @@ void FindEntries(AppState& app, bool names_only) {
     Report_Db_Error("TELNR_Select_Name");
   int shown = 0;
   char previous_initial = '\0';
+  std::string out;
+  out.reserve(kListPiece + 512);
   while (TELNR_Fetch_Name(record)) {
-    if (shown > 0 && record.Name[0] != previous_initial) host::ConsoleWrite("\n");
+    if (shown > 0 && record.Name[0] != previous_initial) out.push_back('\n');
     previous_initial = record.Name[0];
     if (names_only)
-      Show_Entry_Short(record);
+      Append_Entry_Short(out, record);
     else
-      Show_Entry(record);
+      Append_Entry(out, record);
     ++shown;
+    if (out.size() >= kListPiece) {
+      host::ConsoleWrite(out);
+      out.clear();
+    }
   }
-  if (shown > 0) host::ConsoleWrite("\n");
+  if (shown > 0) out.push_back('\n');
+  if (!out.empty()) host::ConsoleWrite(out);
+  Free_ValueStrings();
   host::ConsolePrintf("found %d items\n", shown);
 }
 

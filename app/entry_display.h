@@ -9,6 +9,9 @@
 
 void Show_Entry(const TELNRREC& record);
 void Show_Entry_Short(const TELNRREC& record);
+// The same texts appended to out, for a list shown with one write.
+void Append_Entry(std::string& out, const TELNRREC& record);
+void Append_Entry_Short(std::string& out, const TELNRREC& record);
 
 // A stored field as the user sees it: without trailing blanks.
 template <size_t N>

@@ -239,7 +239,7 @@ void CheckTables(DBconn& conn) {
     CheckUniqueKeys(name, table, reader);
     if (Connection().transaction_ts == kNoTimestamp) CheckCommitted(name, table);
     table.store.unique.ForEach([&](int32_t, const std::string& index, const UNIQUEIDX& u) {
-      if (static_cast<int32_t>(u.by_key.size()) != u.hash.count)
+      if (!u.keys_pending && static_cast<int32_t>(u.by_key.size()) != u.hash.count)
         Broken("key map of " + index + " out of step with its hash");
     });
     for (int32_t ts : {kNoTimestamp, db_ts, db_ts + 1, reader}) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_replacement.h"
+
 namespace host {
 
 namespace {
@@ -246,6 +248,10 @@ std::string LinkTarget(const std::string& path) {
   return current;
 }
 
+int CreateTemporaryFd(const std::string& prefix, std::string* temp_path) {
+  return OpenTemporaryFile(prefix, temp_path);
+}
+
 File CreateTemporaryFile(const std::string& prefix, std::string* temp_path) {
   std::string name;
   Fd fd(OpenTemporaryFile(prefix, &name));
@@ -292,38 +298,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int* error)
 
 bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length, int* error,
                            bool durable) {
-  auto fail = [error](int number) {
-    if (error) *error = number;
-    return false;
-  };
-  // Through a link the file it points to is replaced: renaming over the link
-  // itself would cut it off from the user's file.
-  const std::string target = LinkTarget(path);
-  // A file that exists keeps its permissions; a new one is private.
-  mode_t mode = kNewFileMode;
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    mode = st.st_mode & 07777;
-  }
-
-  std::string temp;
-  Fd fd(OpenTemporaryFile(target + ".tmp", &temp));
-  if (fd.get() < 0) return fail(errno);
-  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, length) &&
-            (!durable || fsync(fd.get()) == 0) && fd.Close() &&
-            rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    unlink(temp.c_str());
-    return fail(saved);
-  }
-  // Makes the rename itself durable; the data are already safe, so a
-  // directory that cannot be synced does not fail the replacement.
-  if (!durable) return true;
-  Fd dir(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());
-  return true;
+  FileReplacement file(path, durable);
+  if (file.Write(data, length) && file.Commit()) return true;
+  if (error) *error = file.error();
+  return false;
 }
 
 bool FlushToDisk(std::FILE* file) {

@@ -42,9 +42,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // Creates or truncates the file (mode 0600 when new) and writes every byte.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, const void* data, size_t length);
 // Writes a temporary file beside the target, flushes it to disk and renames it
-// over the target, so a failed write never damages the previous file. A target
-// that is a symbolic link is replaced where the link points, and the link
-// stays. On failure the operating system's error number goes to *error.
+// over the target (a FileReplacement, platform/file_replacement.h, written at once), so a failed
+// write never damages the previous file. A target that is a symbolic link is replaced where the
+// link points, and the link stays. On failure the operating system's error number goes to *error.
 // Not durable: the flushes to the disk are left out (for a file nothing
 // reads back after a crash), the replacement is still all or nothing.
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const void* data, size_t length,
@@ -59,6 +59,10 @@ std::string LinkTarget(const std::string& path);
 // link, say) is ever followed or reused; mode 0600. Its name goes to
 // *temp_path. REQUIRES: the caller renames or removes the file.
 File CreateTemporaryFile(const std::string& prefix, std::string* temp_path);
+
+// The same as a file descriptor; -1 (errno set) when no file could be made.
+// REQUIRES: the caller closes it and renames or removes the file.
+int CreateTemporaryFd(const std::string& prefix, std::string* temp_path);
 
 // Removes the regular files of the directory of `prefix` whose names are the
 // name of `prefix` plus six characters: what CreateTemporaryFile left when a

@@ -8,6 +8,7 @@
 
 #include "common/error_reporter.h"
 #include "platform/file_map.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "tables/file_helpers.h"
 #include "tables/passwd_module.h"
@@ -70,7 +71,11 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* 
     DB_Error("(dbio) Cannot open file '%s' for output!\n", FILE_Shown_Path(path).c_str());
     return 0;
   }
-  TABLE_OutFile out;
+  // The sections go straight into the new file. One that could not be made
+  // still has its sections read, into nothing, so that a failing section
+  // says what it says before the write's own failure is reported.
+  host::FileReplacement file(*host_path);
+  TABLE_StreamOutput out(file.ok() ? &file : nullptr);
   if (IsDirectoryGroup(group)) {
     TELNRREC telnr{};
     TELNR_Init(telnr);
@@ -82,10 +87,12 @@ int Group_File_Save(DBHANDLE& handle, const char* path, const char* group, int* 
                          TABLE_File_Save(handle, out, PASSWD_Descriptor(), Bytes(passwd),
                                          SelectAny<PASSWDREC, PASSWD_Select_All>,
                                          FetchAny<PASSWDREC, PASSWD_Fetch_All>);
-    // A section that failed leaves the old file untouched.
+    // A section that failed leaves the old file untouched (the new one is
+    // removed with `file`).
     if (!written) return 0;
   }
-  if (!host::ReplaceFileAtomically(*host_path, out.data(), out.size(), os_error)) {
+  if (out.Failed() || !file.Commit()) {
+    if (os_error) *os_error = file.error();
     DB_Error("(TABLE_File_Save) Error writing file!\n");
     return 0;
   }

@@ -10,7 +10,7 @@
 
 inline constexpr const char* kDirectoryGroup = "TELNRDAT";
 
-// Writes every section of the group into a new file that then replaces the
+// Writes every section of the group, as it is read, into a new file that then replaces the
 // old one at once, so a save that fails at any point leaves the old file as
 // it was. Another group name gives an empty file. 1 on success. When the
 // operating system refused a step, its error number goes to *os_error (left

@@ -11,12 +11,12 @@
 namespace {
 
 ModuleCursor& AllRows() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(PASSWDREC));
   return cursor;
 }
 
 ModuleCursor& RowsBySubnummer() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(PASSWDREC));
   return cursor;
 }
 

@@ -212,13 +212,63 @@ const TABLE_Attribute* FindAttribute(const std::vector<TABLE_Attribute>& attribu
   return nullptr;
 }
 
-// The records of a bulk read appended to the section, when the engine can
-// give them so: the record's own size is sane (no warning is due), every
-// attribute of the descriptor is a text field inside the record, and the
-// engine takes the layout. The number of records, or -1 (nothing appended).
+// The file in memory.
+class MemoryOutput final : public TABLE_Output {
+ public:
+  explicit MemoryOutput(TABLE_OutFile& file) : file_(file) {}
+  uint64_t Size() const override { return file_.size(); }
+  void Append(std::span<const uint8_t> bytes) override {
+    file_.insert(file_.end(), bytes.begin(), bytes.end());
+  }
+  void Patch(uint64_t offset, std::span<const uint8_t> bytes) override {
+    std::copy(bytes.begin(), bytes.end(), file_.begin() + static_cast<ptrdiff_t>(offset));
+  }
+  void Drop(uint64_t start) override { file_.resize(static_cast<size_t>(start)); }
+  bool Failed() const override { return false; }
+
+ private:
+  TABLE_OutFile& file_;
+};
+
+// The records of a bulk read go to the section as the engine gives them,
+// after their count is written over the header's zeros; a section of more
+// records than the count can hold is refused before any record.
+class SectionRecords final : public tamrin::RecordSink {
+ public:
+  SectionRecords(TABLE_Output& out, uint64_t section_start)
+      : out_(out), section_start_(section_start) {}
+  bool Begin(int64_t records) override {
+    announced_ = records;
+    if (records > kTableFileMaxRecords) return false;
+    WriteCount(out_, section_start_, records);
+    return true;
+  }
+  bool Write(std::span<const uint8_t> records) override {
+    out_.Append(records);
+    return !out_.Failed();
+  }
+  int64_t announced() const { return announced_; }
+
+  static void WriteCount(TABLE_Output& out, uint64_t section_start, int64_t count) {
+    char digits[6];
+    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(count));
+    out.Patch(section_start, {reinterpret_cast<const uint8_t*>(digits), 5});
+  }
+
+ private:
+  TABLE_Output& out_;
+  uint64_t section_start_;
+  int64_t announced_ = -1;
+};
+
+// The records of a bulk read, when the engine can give them so: the
+// record's own size is sane (no warning is due), every attribute of the
+// descriptor is a text field inside the record, and the engine takes the
+// layout. The number of records (-1: none, nothing appended); *in_header
+// is the count the section's header now holds.
 int64_t BulkRecords(DBHANDLE& handle, const TABLE_BulkRead& bulk,
                     const std::vector<TABLE_Attribute>& attributes, std::span<const uint8_t> record,
-                    TABLE_OutFile& section) {
+                    TABLE_Output& out, uint64_t section_start, int64_t* in_header) {
   const DBconn* conn = handle.connection ? handle.connection->conn.get() : nullptr;
   if (!conn || BadStructSize(LoadInt32(record.data()))) return -1;
   std::vector<tamrin::RecordField> fields;
@@ -227,12 +277,20 @@ int64_t BulkRecords(DBHANDLE& handle, const TABLE_BulkRead& bulk,
       return -1;
     fields.push_back({a.position, a.size});
   }
-  return tamrin::ENGINE_ReadRecords(conn->conn_id, bulk.table, {record, fields}, section);
+  SectionRecords sink(out, section_start);
+  const int64_t read =
+      tamrin::ENGINE_ReadRecords(conn->conn_id, bulk.table, {record, fields}, sink);
+  if (read < 0) return -1;
+  const bool refused = sink.announced() > kTableFileMaxRecords;
+  if (!refused) *in_header = sink.announced();
+  // Too many records were refused before the first; a stream that failed
+  // stopped the read, and its file is given up anyway.
+  return refused || out.Failed() ? sink.announced() : read;
 }
 
 }  // namespace
 
-int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
+int TABLE_File_Save(DBHANDLE& handle, TABLE_Output& out, const char* descriptor,
                     std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
                     const TABLE_BulkRead* bulk) {
   int head[2];
@@ -254,17 +312,19 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
   }
 
   // The section is built at the end of the file; a section that fails is
-  // taken off again, so the file holds only whole sections.
-  TABLE_OutFile& section = out;
-  const size_t section_start = out.size();
-  auto drop_section = [&] { out.resize(section_start); };
+  // taken off again where the output can, so the file holds only whole
+  // sections.
+  const uint64_t section_start = out.Size();
+  auto drop_section = [&] { out.Drop(section_start); };
   const std::string header = std::string("00000,") + descriptor;
-  section.insert(section.end(), header.begin(), header.end());
-  section.push_back(0);
+  out.Append({reinterpret_cast<const uint8_t*>(header.c_str()), header.size() + 1});
 
   long long count = 0;
+  int64_t in_header = 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-  const int64_t read = bulk ? BulkRecords(handle, *bulk, attributes, {bytes, size}, section) : -1;
+  const int64_t read =
+      bulk ? BulkRecords(handle, *bulk, attributes, {bytes, size}, out, section_start, &in_header)
+           : -1;
   if (read >= 0) {
     count = read;
   } else {
@@ -280,7 +340,7 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
         DB_Error("(TABLE_File_Save) Warning: Struct not initialized (size %d)???\n", record_size);
       }
       // Past the limit the rows are still fetched, so the cursor is used up.
-      if (++count <= kTableFileMaxRecords) section.insert(section.end(), bytes, bytes + size);
+      if (++count <= kTableFileMaxRecords) out.Append({bytes, size});
     }
   }
   if (count > kTableFileMaxRecords) {
@@ -289,11 +349,16 @@ int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor
     End(handle);
     return 0;
   }
-  char digits[6];
-  std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(count));
-  std::memcpy(section.data() + section_start, digits, 5);
+  if (count != in_header) SectionRecords::WriteCount(out, section_start, count);
   End(handle);
   return 1;
+}
+
+int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
+                    std::span<std::byte> record, TABLE_SelectFunc select, TABLE_FetchFunc fetch,
+                    const TABLE_BulkRead* bulk) {
+  MemoryOutput memory(out);
+  return TABLE_File_Save(handle, memory, descriptor, record, select, fetch, bulk);
 }
 
 int TABLE_File_Load(DBHANDLE& handle, TABLE_InFile& in, const char* descriptor, TABLE_InitFunc init,

@@ -5,9 +5,10 @@
 // a section written with another record layout can still be read: the
 // loader maps the file's attributes to the program's record by name.
 //
-// Sections are written into memory and read from memory (the whole file is
-// read first), so a count, size or position taken from a file is checked
-// against the bytes really there before anything is copied or allocated.
+// Sections are written into memory or streamed into the file through a
+// small buffer, and read from memory (the whole file is mapped first), so a
+// count, size or position taken from a file is checked against the bytes
+// really there before anything is copied or allocated.
 // Messages go to the engine's error reporter.
 
 #include <cstddef>
@@ -16,13 +17,53 @@
 #include <vector>
 
 #include "client/db_handle.h"
+#include "platform/file_replacement.h"
 #include "tables/table_requests.h"
 
 // A section holds at most this many records: the count has five digits.
 inline constexpr int kTableFileMaxRecords = 99999;
 
-// The file being written: the sections so far.
+// The file being written, in memory: the sections so far.
 using TABLE_OutFile = std::vector<uint8_t>;
+
+// Where TABLE_File_Save writes a section: the file in memory, or a stream
+// into the file itself. A stream that fails takes nothing more and says so
+// in Failed(); the section goes on to its end all the same, so its messages
+// are those of a save into memory.
+class TABLE_Output {
+ public:
+  virtual uint64_t Size() const = 0;
+  virtual void Append(std::span<const uint8_t> bytes) = 0;
+  // Overwrites bytes already appended.
+  virtual void Patch(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+  // Takes off what was appended from `start` on, where that can be done (a
+  // stream cannot: its file is given up after a failed section).
+  virtual void Drop(uint64_t start) = 0;
+  [[nodiscard]] virtual bool Failed() const = 0;
+
+ protected:
+  ~TABLE_Output() = default;
+};
+
+// A stream into a replacement of the file (none: the bytes go nowhere, for
+// a save whose file could not be made, so that its sections still say what
+// they say).
+class TABLE_StreamOutput final : public TABLE_Output {
+ public:
+  explicit TABLE_StreamOutput(host::FileReplacement* file) : file_(file) {}
+  uint64_t Size() const override { return file_ ? file_->size() : 0; }
+  void Append(std::span<const uint8_t> bytes) override {
+    if (file_) (void)file_->Write(bytes);  // a failure stays in the file's state
+  }
+  void Patch(uint64_t offset, std::span<const uint8_t> bytes) override {
+    if (file_) (void)file_->WriteAt(offset, bytes.data(), bytes.size());  // likewise
+  }
+  void Drop(uint64_t) override {}
+  bool Failed() const override { return !file_ || !file_->ok(); }
+
+ private:
+  host::FileReplacement* file_;
+};
 
 // The file being read: all its bytes and the read position.
 struct TABLE_InFile {
@@ -46,6 +87,13 @@ using TABLE_FetchFunc = int (*)(void* record);
 // read from the engine straight into the section where it can give them
 // so; otherwise, and where it cannot, through the select and fetch
 // operations. The section is the same either way.
+//
+// The count comes first in the section: a bulk read gives it before the
+// records, otherwise it is written over the zeros once the rows are counted.
+[[nodiscard]] int TABLE_File_Save(DBHANDLE& handle, TABLE_Output& out, const char* descriptor,
+                                  std::span<std::byte> record, TABLE_SelectFunc select,
+                                  TABLE_FetchFunc fetch, const TABLE_BulkRead* bulk = nullptr);
+// The same into memory; a section that fails is taken off again.
 [[nodiscard]] int TABLE_File_Save(DBHANDLE& handle, TABLE_OutFile& out, const char* descriptor,
                                   std::span<std::byte> record, TABLE_SelectFunc select,
                                   TABLE_FetchFunc fetch, const TABLE_BulkRead* bulk = nullptr);

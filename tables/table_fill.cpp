@@ -32,20 +32,25 @@ int TABLE_FillRow(const char* module, const DBresultHandle& holder, int row, int
 
 void TABLE_FillField(const DBresult& result, int row, int column, void* field, size_t field_size,
                      bool text) {
-  std::memset(field, 0, field_size);
   const RESDATA_Cell cell = RESDATA_CellAt(result.data, row, column);
-  if (!cell.bytes) return;
+  if (!cell.bytes) {
+    std::memset(field, 0, field_size);
+    return;
+  }
   const RESDATA& data = result.data;
   if (data.types[static_cast<size_t>(column)] == DBTK_CHARACTER &&
       data.sizes[static_cast<size_t>(column)] != 2) {
     // A text (not a CHARACTER(1) flag) goes straight in, with its NUL, cut
-    // to the field; the bytes after it stay zero, as through the buffer.
+    // to the field; the bytes after it are zero, as through the buffer.
     const char* value = reinterpret_cast<const char*>(cell.bytes);
     const size_t length = strnlen(value, static_cast<size_t>(cell.length)) + 1;
-    std::memcpy(field, value, std::min({length, static_cast<size_t>(cell.length), field_size}));
+    const size_t copied = std::min({length, static_cast<size_t>(cell.length), field_size});
+    std::memcpy(field, value, copied);
+    std::memset(static_cast<char*>(field) + copied, 0, field_size - copied);
     if (text) static_cast<char*>(field)[field_size - 1] = '\0';
     return;
   }
+  std::memset(field, 0, field_size);
   // The value goes through a scratch buffer, so a column wider than the
   // field (one the user made larger) is cut instead of overrunning it.
   static std::vector<unsigned char> scratch;

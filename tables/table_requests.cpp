@@ -157,11 +157,17 @@ int TABLE_GetOne(DBHANDLE& handle, const std::string& rest, void* record, TABLE_
   return result;
 }
 
+void ModuleCursor::Clear() {
+  dbclear(result_);
+  ARRAY_Free(list_);
+  copies_ = false;
+  rows_ = 0;
+  position_ = 0;
+}
+
 int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor, int table,
                  void* record, TABLE_FillFunc fill) {
-  ARRAY_Free(cursor.list);
-  cursor.list.table = table;
-  cursor.position = 0;
+  cursor.Clear();
   DBCONNSLOT& slot = *handle.connection;
   int result = 0;
   {
@@ -171,25 +177,52 @@ int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor,
     if (dbexec1(slot, sql.c_str(), res, status)) {
       result = 1;
       const int rows = dbntuples(res);
-      for (int row = 0; row < rows && result; ++row) {
-        result = fill(record, res, row, status);
-        if (result) ARRAY_Add(cursor.list, record);
+      int32_t size = 0;
+      std::memcpy(&size, record, sizeof size);
+      if (size > 0 && static_cast<size_t>(size) == cursor.record_size_) {
+        // A fill fails for every row alike (the status) or for none: the
+        // first one answers for all, the last leaves the record as filling
+        // every row in turn would.
+        if (rows > 0) result = fill(record, res, 0, status);
+        if (result && rows > 1) result = fill(record, res, rows - 1, status);
+        if (result && rows > 0) {
+          const auto* bytes = static_cast<const std::byte*>(record);
+          cursor.image_.assign(bytes, bytes + cursor.record_size_);
+          cursor.fill_ = fill;
+          cursor.status_ = status;
+          cursor.rows_ = rows;
+          cursor.result_ = std::move(res);
+        }
+      } else {
+        cursor.copies_ = true;
+        cursor.list_.table = table;
+        for (int row = 0; row < rows && result; ++row) {
+          result = fill(record, res, row, status);
+          if (result) ARRAY_Add(cursor.list_, record);
+        }
+        cursor.rows_ = cursor.list_.count;
       }
     }
     dbclear(res);
   }
-  if (!result) ARRAY_Free(cursor.list);
+  if (!result) cursor.Clear();
   Free_ValueStrings();
   return result;
 }
 
 int TABLE_Fetch(ModuleCursor& cursor, void* record) {
-  if (cursor.position >= cursor.list.count) {
-    ARRAY_Free(cursor.list);
-    cursor.position = 0;
+  if (cursor.position_ >= cursor.rows_) {
+    cursor.Clear();
     return 0;
   }
-  ARRAY_Get(cursor.list, record, cursor.position++);
+  const int row = cursor.position_++;
+  if (cursor.copies_) {
+    ARRAY_Get(cursor.list_, record, row);
+    return 1;
+  }
+  std::memcpy(record, cursor.image_.data(), cursor.image_.size());
+  // The select's first fill vouched for every row.
+  (void)cursor.fill_(record, cursor.result_, row, cursor.status_);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 // (the insert with fresh identifiers among them), reads by key, the module
 // cursors and the CSV lines.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -94,15 +95,43 @@ using TABLE_FillFunc = int (*)(void* record, DBresultHandle& holder, int row, in
                                TABLE_FillFunc fill);
 
 // A module cursor: the rows of the latest select of one kind, and how many of
-// them have been fetched.
-struct ModuleCursor {
-  ARRAY list;
-  int position = 0;
+// them have been fetched. The select's result stays with the cursor and each
+// fetch fills the caller's record from its row, so a select of many rows
+// holds them once (in the result) instead of once more as a record per row.
+// A fetch gives the bytes a copy made at the select would have given: the
+// record as the select had it, its fields filled from the row.
+class ModuleCursor {
+ public:
+  // record_size: the size of the module's records (what TABLE_InitHeader
+  // puts into their size field).
+  explicit ModuleCursor(size_t record_size) : record_size_(record_size) {}
+  ModuleCursor(const ModuleCursor&) = delete;
+  ModuleCursor& operator=(const ModuleCursor&) = delete;
+
+  // Forgets the rows (a fetch then finds the end).
+  void Clear();
+
+ private:
+  friend int TABLE_Select(DBHANDLE&, const std::string&, ModuleCursor&, int, void*, TABLE_FillFunc);
+  friend int TABLE_Fetch(ModuleCursor&, void*);
+
+  size_t record_size_;
+  DBresultHandle result_;
+  int status_ = 0;
+  TABLE_FillFunc fill_ = nullptr;
+  std::vector<std::byte> image_;  // the record as the select left it
+  int rows_ = 0;
+  int position_ = 0;
+  // Copies of the records, for a record whose size field is not the
+  // module's (only a record nobody initialised has one): the list then
+  // copies by that size, as it always did.
+  ARRAY list_;
+  bool copies_ = false;
 };
 
 // Runs the query (all rows seen, whatever the connection's row limit) and
-// keeps a copy of every row, filled through the caller's record, in the
-// cursor, which starts afresh. 1 when every row was filled (also for none);
+// keeps its rows in the cursor, which starts afresh; the record is left
+// filled from the last row. 1 when every row can be filled (also for none);
 // 0 when the query failed or a fill failed, and the cursor is then empty.
 [[nodiscard]] int TABLE_Select(DBHANDLE& handle, const std::string& sql, ModuleCursor& cursor,
                                int table, void* record, TABLE_FillFunc fill);

@@ -14,12 +14,12 @@
 namespace {
 
 ModuleCursor& AllRows() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(TELNRREC));
   return cursor;
 }
 
 ModuleCursor& RowsByName() {
-  static ModuleCursor cursor;
+  static ModuleCursor cursor(sizeof(TELNRREC));
   return cursor;
 }
 
@@ -130,13 +130,13 @@ int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows) {
         {offsetof(TELNRREC, Handy), sizeof record.Handy},
         {offsetof(TELNRREC, Email), sizeof record.Email},
         {offsetof(TELNRREC, Comment), sizeof record.Comment}};
+    TelnrRows::Appender sink = rows.Sink();
     const int64_t read = tamrin::ENGINE_ReadRecords(
         conn->conn_id, "TELNR",
-        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, rows.bytes());
+        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, sink);
     if (read >= 0) {
       // The cursor as a select fetched to its end leaves it.
-      ARRAY_Free(AllRows().list);
-      AllRows().position = 0;
+      AllRows().Clear();
       return 1;
     }
   }

@@ -327,6 +327,16 @@ void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
   FinishValue(r);
 }
 
+void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell) {
+  EnsureInitialised(r);
+  if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
+    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
+  r.binary = 1;
+  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  FillCell(r) = cell;
+  FinishValue(r);
+}
+
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
   CheckCell(r, row, column, "(RESDATA_XY_Fill_Binary)");
   if (r.binary == 0 && !(row == 0 && column == 0))

@@ -117,6 +117,13 @@ void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text);
 void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n);
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n);
 void RESDATA_Fill_Null(RESDATA& r);
+// Appends a value that stays where it is instead of being copied into the
+// store, for a filler whose bytes outlive the result set (the client's copy
+// of a response). Marks the set binary as RESDATA_Fill_Binary does; the
+// memory total counts the cell, not the bytes.
+// REQUIRES: cell holds a binary value of the column's type occupying
+// exactly cell.length bytes, as RESDATA_Fill_Binary would keep it.
+void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell);
 void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text);
 void RESDATA_DelRow(RESDATA& r, int32_t row);
 // Back to initialised and empty, keeping blocks and capacities for reuse. A

@@ -1,6 +1,7 @@
 // Turning one condition into the rows that satisfy it: through a unique
 // index's hash for '=', through the attribute's ordered index, or by one
 // scan of the visible rows; and answering an EXISTS subselect.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -101,12 +102,26 @@ void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBRE
         }
       }
     }
+    // The scan runs a few rows ahead of the comparison and asks for their
+    // values early: rows lie hundreds of bytes apart, and a comparison that
+    // waits for each value in turn spends most of its time waiting.
+    constexpr size_t kAhead = 8;
+    std::array<int32_t, kAhead> ahead{};
     int32_t scan = STORE_Rewind(store);
-    for (int32_t row; (row = STORE_NextRow(store, scan, timestamp)) != -1;)
+    auto next = [&] {
+      const int32_t row = STORE_NextRow(store, scan, timestamp);
+      if (row != -1) __builtin_prefetch(STORE_Data(store, row) + attribute.offset);
+      return row;
+    };
+    for (int32_t& slot : ahead) slot = next();
+    for (size_t i = 0;; i = (i + 1) % kAhead) {
+      const int32_t row = ahead[i];
+      if (row == -1) return;
+      ahead[i] = next();
       if (CmpValues(op, attribute.type, STORE_Data(store, row) + attribute.offset, value) &&
           !append.Add(row))
         return;
-    return;
+    }
   }
 }
 

@@ -143,8 +143,7 @@ int INSERTLOADRECORDS_Exec(int32_t conn_id, const uint8_t* request, int32_t leng
 
   const int32_t room = std::clamp(announced, 0, kMostRowsReserved);
   STORE_Reserve(store, room);
-  UNIQUE_Reserve(store, room);
-  UniqueBatch batch(store);
+  UNIQUE_DeferKeyMaps(store);
 
   std::vector<uint8_t> values;
   std::vector<uint8_t> single;
@@ -195,10 +194,9 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
   STORE& store = table.store;
   const int32_t room = std::clamp(announced, 0, kMostRowsReserved);
   STORE_Reserve(store, room);
-  UNIQUE_Reserve(store, room);
   // Nothing here looks a key up (a load does not test uniqueness): the key
-  // maps take this request's rows at its end, whatever way it ends.
-  UniqueBatch batch(store);
+  // maps are built when a key is first looked up.
+  UNIQUE_DeferKeyMaps(store);
 
   while (offset < length) {
     // Each row is framed by its length: its values are read as its own

@@ -32,7 +32,10 @@ class KeyMap {
   // the order of their slots, so a bulk load touches the map's memory from
   // one end to the other instead of once at random for every row.
   // REQUIRES: no Erase or ForEachRow during a batch.
-  void BeginBatch() { batching_ = true; }
+  void BeginBatch(size_t expected_entries = 0) {
+    batching_ = true;
+    batch_.reserve(expected_entries);
+  }
   void EndBatch();
 
   // Calls f(row) for every row entered under the key, in no particular

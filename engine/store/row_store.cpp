@@ -269,6 +269,7 @@ void STORE_Free(STORE& store) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Free(index.hash);
     index.by_key = KeyMap{};
+    index.keys_pending = false;
   });
   store.unique.Clear();
   store.newest_rows = 0;

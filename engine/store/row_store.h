@@ -176,7 +176,11 @@ struct UNIQUEIDX {
   // to their end without trailing blanks, other values byte for byte). The
   // bucket hash looks at no more than 15 bytes of a text, so keys with a
   // common beginning share a bucket; the key map finds equal keys at once.
-  KeyMap by_key;
+  // It holds exactly the rows of the hash, so a bulk load leaves it to be
+  // built from them at its first use (keys_pending): a table loaded and
+  // only read never pays for it. Built lazily, hence mutable.
+  mutable KeyMap by_key;
+  mutable bool keys_pending = false;
 };
 
 // The bucket hash of a key: UNIQUE_Hash runs UNIQUE_HashValue over the
@@ -189,24 +193,10 @@ uint32_t UNIQUE_Hash(const UNIQUEIDX& index, const uint8_t* row_data);
 // Every unique index gets the next hash size and is filled anew with the rows
 // visible at the timestamp.
 void UNIQUE_Grow(STORE& store, int32_t timestamp);
-// Room in every unique index's key map for this many more rows (the bucket
-// hashes keep their sizes and grow as described).
-void UNIQUE_Reserve(STORE& store, int32_t more_rows);
-// Between these the key maps of the store's unique indexes take their rows
-// in one batch (a bulk load): no UNIQUE_Check, UNIQUE_Probe or
-// UNIQUE_RemoveRow in between. UniqueBatch pairs them.
-void UNIQUE_BeginBatch(STORE& store);
-void UNIQUE_EndBatch(STORE& store);
-class UniqueBatch {
- public:
-  explicit UniqueBatch(STORE& store) : store_(store) { UNIQUE_BeginBatch(store_); }
-  ~UniqueBatch() { UNIQUE_EndBatch(store_); }
-  UniqueBatch(const UniqueBatch&) = delete;
-  UniqueBatch& operator=(const UniqueBatch&) = delete;
-
- private:
-  STORE& store_;
-};
+// A bulk load looks no key up: from here on the key maps of the store's
+// unique indexes are left empty and built from their hashes when first
+// needed (a check, a probe, a removal).
+void UNIQUE_DeferKeyMaps(STORE& store);
 // Empties every unique index of the store (its hash and its key map together).
 void UNIQUE_Clear(STORE& store);
 // A row missing from an index is an internal fault that ends the process.

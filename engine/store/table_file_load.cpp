@@ -244,14 +244,12 @@ int TABLE_Load(const DBREC& db, TABLEREC& table) {
   const int32_t ts = db.timestamp;
   std::vector<int32_t> file_rows;
   file_rows.reserve(count);
-  // The file tells how many rows come: the headers and the unique indexes'
-  // key maps make room for them once (and for the header of the read that
-  // finds the end).
+  // The file tells how many rows come: the headers make room for them once
+  // (and for the header of the read that finds the end).
   STORE_Reserve(store, static_cast<int32_t>(count) + 1);
-  UNIQUE_Reserve(store, static_cast<int32_t>(count));
   {
-    // Loading looks no key up: the key maps take the rows in one batch.
-    UniqueBatch batch(store);
+    // Loading looks no key up: the key maps are built at their first use.
+    UNIQUE_DeferKeyMaps(store);
     for (size_t i = 0; i < count; ++i) {
       int32_t r = STORE_NewRow(store, ts);
       std::memcpy(STORE_Data(store, r), row_bytes(i), static_cast<size_t>(row_size));

@@ -1,6 +1,6 @@
-// Rows of a table straight into fixed-size records: what a save of the
-// phone book would otherwise get through a whole select, its result set,
-// the response and a fill of every field.
+// Rows of a table straight into fixed-size records, a chunk at a time:
+// what a save of the phone book would otherwise get through a whole
+// select, its result set, the response and a fill of every field.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -17,6 +17,9 @@ namespace {
 // A CHARACTER(1) column carries a flag: the client shows the bytes 0 and 1
 // as the characters '0' and '1'.
 constexpr int32_t kFlagColumnSize = 2;
+
+// The records a sink gets at a time.
+constexpr size_t kChunkBytes = size_t{256} << 10;
 
 // The field as the client's text fill leaves it: zeros, then the value up to
 // its zero byte, cut so that the field's last byte stays zero.
@@ -37,7 +40,7 @@ void FillTextField(uint8_t* field, int32_t field_size, const uint8_t* value, int
 }  // namespace
 
 int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const RecordLayout& layout,
-                           std::vector<uint8_t>& out) {
+                           RecordSink& sink) {
   const CONNREC* conn = CONN_Find(conn_id);
   const DBREC* db = conn ? CONN_Database(*conn) : nullptr;
   if (!db || !table_name) return -1;
@@ -46,7 +49,7 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
 
   const size_t record_size = layout.initial.size();
   std::vector<const ATTRIBREC*> columns;
-  bool fits = true;
+  bool fits = record_size > 0;
   table->attributes.ForEach([&](int32_t, const std::string&, const ATTRIBREC& a) {
     const size_t i = columns.size();
     columns.push_back(&a);
@@ -73,21 +76,34 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
   const int64_t block_bytes = int64_t{RESDATA::kMaxBlocks} * RESDATA::kBlockSize;
   if (result_bytes * 2 >= block_bytes) return -1;
 
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(rows) * record_size);
-  uint8_t* record = out.data() + start;
+  if (!sink.Begin(rows)) return 0;
+  // One chunk of whole records, reused: it stays in the cache, and the
+  // records cost no memory of their own size.
+  const size_t chunk_records = std::max<size_t>(1, kChunkBytes / record_size);
+  std::vector<uint8_t> chunk(std::min(chunk_records, static_cast<size_t>(rows)) * record_size);
+  size_t filled = 0;
   int64_t written = 0;
   int32_t scan = STORE_Rewind(store);
-  for (int32_t r = STORE_NextRow(store, scan, ts); r != -1 && written < rows;
-       r = STORE_NextRow(store, scan, ts), ++written, record += record_size) {
+  for (int32_t r = STORE_NextRow(store, scan, ts);
+       r != -1 && written + static_cast<int64_t>(filled) < rows;
+       r = STORE_NextRow(store, scan, ts)) {
+    uint8_t* record = chunk.data() + filled * record_size;
     const uint8_t* row = STORE_Data(store, r);
     std::memcpy(record, layout.initial.data(), record_size);
     for (size_t i = 0; i < columns.size(); ++i) {
       const RecordField& f = layout.fields[i];
       FillTextField(record + f.position, f.size, row + columns[i]->offset, columns[i]->size);
     }
+    if (++filled == chunk_records) {
+      if (!sink.Write({chunk.data(), filled * record_size})) return written;
+      written += static_cast<int64_t>(filled);
+      filled = 0;
+    }
   }
-  out.resize(start + static_cast<size_t>(written) * record_size);
+  if (filled > 0) {
+    if (!sink.Write({chunk.data(), filled * record_size})) return written;
+    written += static_cast<int64_t>(filled);
+  }
   return written;
 }
 

@@ -40,6 +40,9 @@ std::string_view TextKey(const uint8_t* value, size_t bound) {
   const char* p = reinterpret_cast<const char*>(value);
   const void* end = std::memchr(p, 0, bound);
   size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
+  // Stored texts are padded with blanks to their size: eight at a time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (uint64_t word; n >= 8 && (std::memcpy(&word, p + n - 8, 8), word == kEightBlanks);) n -= 8;
   while (n > 0 && p[n - 1] == ' ') --n;
   return {p, n};
 }
@@ -89,11 +92,50 @@ bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
   return true;
 }
 
-void EnterRow(UNIQUEIDX& index, const uint8_t* data, int32_t row) {
-  IDXHASH_Add(index.hash, UNIQUE_Hash(index, data), row);
-  index.by_key.Insert(RowKeyHash(index, data), row);
+// Builds a waiting key map from the rows of the hash: in row order where
+// the hash knows each row's place (so the rows' data is read front to
+// back), else bucket by bucket.
+void BuildKeyMap(const STORE& store, const UNIQUEIDX& index) {
+  const IDXHASH& hash = index.hash;
+  KeyMap& keys = index.by_key;
+  keys = KeyMap{};
+  keys.Reserve(static_cast<size_t>(std::max(hash.count, 0)));
+  keys.BeginBatch(static_cast<size_t>(std::max(hash.count, 0)));
+  if (!hash.repeated_rows) {
+    // Rows lie hundreds of bytes apart: the key of a row a few places on is
+    // asked for while this one is hashed.
+    constexpr size_t kAhead = 32;
+    const size_t rows = hash.slot_of_row.size();
+    const int32_t first_offset = index.attributes.count() > 0 ? index.attributes[0]->offset : 0;
+    for (size_t r = 0; r < rows; ++r) {
+      if (r + kAhead < rows && hash.slot_of_row[r + kAhead] >= 0)
+        __builtin_prefetch(STORE_Data(store, static_cast<int32_t>(r + kAhead)) + first_offset);
+      if (hash.slot_of_row[r] >= 0) {
+        const auto row = static_cast<int32_t>(r);
+        keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
+      }
+    }
+  } else {
+    for (const BucketTable::View bucket : hash.buckets)
+      for (const int32_t row : bucket) keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
+  }
+  keys.EndBatch();
+  index.keys_pending = false;
 }
 
+const KeyMap& Keys(const STORE& store, const UNIQUEIDX& index) {
+  if (index.keys_pending) BuildKeyMap(store, index);
+  return index.by_key;
+}
+
+void EnterRow(UNIQUEIDX& index, const uint8_t* data, int32_t row) {
+  IDXHASH_Add(index.hash, UNIQUE_Hash(index, data), row);
+  // A waiting key map takes the row when it is built.
+  if (!index.keys_pending) index.by_key.Insert(RowKeyHash(index, data), row);
+}
+
+// REQUIRES: the key map is built (it is built from the hash, so before the
+// row leaves the hash).
 bool DropKey(UNIQUEIDX& index, uint64_t key, int32_t row) {
   return index.by_key.Erase(key, row);
 }
@@ -209,27 +251,20 @@ int UNIQUE_AddRow(STORE& store, int32_t row) {
   return ok;
 }
 
-void UNIQUE_Reserve(STORE& store, int32_t more_rows) {
-  if (more_rows <= 0) return;
-  store.unique.ForEach([&](int32_t, const std::string&, UNIQUEIDX& index) {
-    index.by_key.Reserve(index.by_key.size() + static_cast<size_t>(more_rows));
+void UNIQUE_DeferKeyMaps(STORE& store) {
+  store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
+    if (index.keys_pending) return;
+    // Its memory goes back now: the map is built anew at its size then.
+    index.by_key = KeyMap{};
+    index.keys_pending = true;
   });
-}
-
-void UNIQUE_BeginBatch(STORE& store) {
-  store.unique.ForEach(
-      [](int32_t, const std::string&, UNIQUEIDX& index) { index.by_key.BeginBatch(); });
-}
-
-void UNIQUE_EndBatch(STORE& store) {
-  store.unique.ForEach(
-      [](int32_t, const std::string&, UNIQUEIDX& index) { index.by_key.EndBatch(); });
 }
 
 void UNIQUE_Clear(STORE& store) {
   store.unique.ForEach([](int32_t, const std::string&, UNIQUEIDX& index) {
     IDXHASH_Clear(index.hash);
     index.by_key.Clear();
+    index.keys_pending = false;
   });
 }
 
@@ -242,8 +277,10 @@ void UNIQUE_Grow(STORE& store, int32_t timestamp) {
         index.hash.count < kUniqueHashMiddleSize ? kUniqueHashMiddleSize : kUniqueHashLastSize;
     IDXHASH_Free(index.hash);
     IDXHASH_New(index.hash, size);
-    index.by_key.Clear();
-    index.by_key.Reserve(rows + rows / 2);
+    if (!index.keys_pending) {
+      index.by_key.Clear();
+      index.by_key.Reserve(rows + rows / 2);
+    }
   });
   int32_t scan = STORE_Rewind(store);
   for (int32_t r = STORE_NextRow(store, scan, timestamp); r != -1;
@@ -257,6 +294,7 @@ void UNIQUE_Grow(STORE& store, int32_t timestamp) {
 void UNIQUE_RemoveRow(STORE& store, int32_t row) {
   const uint8_t* data = STORE_Data(store, row);
   store.unique.ForEach([&](int32_t, const std::string& name, UNIQUEIDX& index) {
+    (void)Keys(store, index);
     bool in_hash = IDXHASH_Remove(index.hash, UNIQUE_Hash(index, data), row) == 1;
     bool in_keys = DropKey(index, RowKeyHash(index, data), row);
     if (!in_hash || !in_keys) {
@@ -273,7 +311,7 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
     if (!ok) return;
     // Equal key bytes give equal keys here and an equal bucket hash, so the
     // rows found here are exactly the equal rows of the row's bucket.
-    index.by_key.ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
+    Keys(store, index).ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
       if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) ok = 0;
       return ok == 1;
     });
@@ -293,7 +331,7 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
   };
   int32_t found = -1;
   int32_t n = 0;
-  index.by_key.ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
+  Keys(store, index).ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
     if (matches(r)) {
       found = r;
       ++n;

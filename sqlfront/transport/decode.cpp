@@ -12,29 +12,32 @@ namespace {
 
 constexpr const char* kErrorTextMissing = "(DBreset) Result error message missing\n";
 
-// A value that the result set could not hold as its column's type is a
-// malformed response, reported like a reader failure.
-bool CheckValue(Token type, const uint8_t* bytes, int n, std::string& message) {
+// The bytes a value of the column's type occupies (a text up to its NUL, a
+// BINARY value by its own length, any other type as sent). A value that the
+// result set could not hold as its column's type is a malformed response,
+// reported like a reader failure: -1.
+int Occupied(Token type, const uint8_t* bytes, int n, std::string& message) {
   if (type == DBTK_CHARACTER) {
-    if (n > 0 && std::memchr(bytes, 0, static_cast<size_t>(n))) return true;
+    const void* nul = n > 0 ? std::memchr(bytes, 0, static_cast<size_t>(n)) : nullptr;
+    if (nul) return static_cast<int>(static_cast<const uint8_t*>(nul) - bytes) + 1;
     message = "Syntax error: <string value> expected (text without its end)";
-    return false;
+    return -1;
   }
   if (type == DBTK_BINARY) {
     if (n >= 2) {
       int16_t m = LoadInt16(bytes);
-      if (m >= 0 && m + 2 <= n) return true;
+      if (m >= 0 && m + 2 <= n) return m + 2;
     }
     message = "Syntax error: BINARY value expected (its length runs past the value)";
-    return false;
+    return -1;
   }
   // The bytes a value of a fixed-size type must have; a code that is no
   // type takes any length.
   const int needed = std::max(TypeStoredSize(type, 0), 0);
-  if (n >= needed) return true;
+  if (n >= needed) return n;
   message =
       DB_Format("Syntax error: %s value expected (%d of %d bytes)", REQ_TokenName(type), n, needed);
-  return false;
+  return -1;
 }
 
 // The body of a '2' or '4' response: counts, headers, then the values in order.
@@ -72,8 +75,10 @@ int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
       int n;
       offset = RSP_GetData(offset, rsp, bytes, n, res.message);
       if (offset < 0) return offset;
-      if (!CheckValue(r.types[static_cast<size_t>(c)], bytes, n, res.message)) return -2;
-      RESDATA_Fill_Binary(r, bytes, n);
+      const int occupied = Occupied(r.types[static_cast<size_t>(c)], bytes, n, res.message);
+      if (occupied < 0) return -2;
+      // The values stay in the result's copy of the response.
+      RESDATA_Fill_InPlace(r, RESDATA_Cell{bytes, occupied});
     }
   }
   return offset;
@@ -88,6 +93,13 @@ DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
   res->data.block_limit = RESDATA::kNoBlockLimit;
   if (response.empty()) return res;
   ResponseView rsp{response.data(), static_cast<int32_t>(response.size())};
+  if (response[0] == RESP_STATUS_TUPLES || response[0] == RESP_STATUS_TUPLES_CUT) {
+    // One copy of the whole answer, read in place: the row set's values
+    // are not copied once more one by one.
+    res->response = std::make_unique_for_overwrite<uint8_t[]>(response.size());
+    std::memcpy(res->response.get(), response.data(), response.size());
+    rsp.bytes = res->response.get();
+  }
   int offset = 1;
   switch (response[0]) {
     case RESP_STATUS_ERROR: {

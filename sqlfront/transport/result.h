@@ -23,6 +23,8 @@ struct DBresult {
   int32_t status = kDone;
   std::string message;  // error text, "" when there is none
   RESDATA data;         // the row set; for a count answer its row count holds the count
+  // The answer of a row set as it came; the values of `data` lie in it.
+  std::unique_ptr<uint8_t[]> response;
 };
 using DBresultHandle = std::unique_ptr<DBresult>;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -343,3 +344,113 @@ TEST_F(TelnrFrame, ATransactionThatCannotBeOpenedEndsTheProcess) {
 }
 
 }  // namespace
+
+// The module cursors hand out, fetch by fetch, exactly the records that
+// filling the caller's record from each row in turn and keeping a copy of it
+// gave: every byte, the record's own ones outside the fields included; and
+// the select leaves the caller's record filled from the last row.
+class ModuleCursorRecords : public TelnrModule {
+ protected:
+  void SetUp() override {
+    TelnrModule::SetUp();
+    // Empty fields, the widest values, CP850 umlauts, quotes and a
+    // backslash, and enough rows to fill several of the result's blocks.
+    Add("\x9a"
+        "ber \x81ller",
+        "", "", "", "", "");
+    Add(std::string(35, 'W'), std::string(25, '1'), std::string(25, '2'), std::string(25, '3'),
+        std::string(80, 'e'), std::string(80, 'c'));
+    Add("O'Neil \\ \"q\"", "0'1", "", "", "a@b", "it's");
+    Add("M", "", "", "", "", "");
+    for (int i = 0; i < 3000; ++i) {
+      const std::string n = std::to_string(i);
+      Add("M\x94ller " + n, "0711 " + n, i % 3 ? "" : n, "", "m" + n + "@x.de", i % 7 ? "" : "c");
+    }
+  }
+
+  void Add(const std::string& name, const std::string& privat, const std::string& office,
+           const std::string& handy, const std::string& email, const std::string& comment) {
+    TELNRREC record{};
+    TELNR_Init(record);
+    SetField(record.Name, name);
+    SetField(record.Private, privat);
+    SetField(record.Office, office);
+    SetField(record.Handy, handy);
+    SetField(record.Email, email);
+    SetField(record.Comment, comment);
+    ASSERT_EQ(TELNR_Insert(record, handle()), 1) << name;
+  }
+
+  // A record as a caller may hand it in: initialised, with an operation
+  // code and padding bytes that the fills never touch.
+  static TELNRREC Start(const std::string& name) {
+    TELNRREC record{};
+    TELNR_Init(record);
+    record.header.iDB = kTelnrDoUpdate;
+    SetField(record.Name, name);
+    SetField(record.Comment, "left from before");
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    std::memset(bytes + offsetof(TELNRREC, Comment) + sizeof record.Comment, 0x5A,
+                sizeof record - offsetof(TELNRREC, Comment) - sizeof record.Comment);
+    return record;
+  }
+
+  // The records of the query as one fill of the start record per row gave.
+  std::vector<TELNRREC> FilledPerRow(const std::string& sql, TELNRREC start) {
+    DBresultHandle res = Sql(sql.c_str());
+    EXPECT_EQ(res->status, DBresult::kTuples) << sql;
+    std::vector<TELNRREC> records;
+    for (int row = 0; row < DBresult_ntuples(*res); ++row) {
+      EXPECT_EQ(TELNR_Fill(start, res, row, MYDB_TUPLES_OK), 1);
+      records.push_back(start);
+    }
+    return records;
+  }
+
+  // The whole image on purpose: the padding is what the records carry over.
+  static bool SameBytes(const TELNRREC& a, const TELNRREC& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  }
+
+  void ExpectSameRecords(const std::vector<TELNRREC>& expected, const TELNRREC& start,
+                         const TELNRREC& after_select, int (*fetch)(TELNRREC&)) {
+    EXPECT_TRUE(SameBytes(after_select, expected.empty() ? start : expected.back()));
+    // A target whose own bytes differ from the select's record everywhere.
+    TELNRREC fetched{};
+    std::memset(&fetched, 0xA5, sizeof fetched);
+    size_t n = 0;
+    while (fetch(fetched)) {
+      ASSERT_LT(n, expected.size());
+      ASSERT_TRUE(SameBytes(fetched, expected[n])) << "row " << n << ": " << fetched.Name;
+      ++n;
+    }
+    EXPECT_EQ(n, expected.size());
+    EXPECT_EQ(fetch(fetched), 0);
+  }
+};
+
+TEST_F(ModuleCursorRecords, ByNameAsOneCopyPerRow) {
+  for (const char* pattern : {"%", "%\x94%", "%W%", "M", "%'%", "%nobody%", "%9%9%"}) {
+    SCOPED_TRACE(pattern);
+    const TELNRREC start = Start(pattern);
+    const std::vector<TELNRREC> expected = FilledPerRow(
+        "SELECT * FROM TELNR WHERE NAME LIKE " +
+            TABLE_Quoted(pattern, static_cast<int>(std::strlen(pattern))) + " ORDER BY NAME",
+        start);
+    TELNRREC record = start;
+    ASSERT_EQ(TELNR_Select_Name(record, handle()), 1);
+    ExpectSameRecords(expected, start, record, TELNR_Fetch_Name);
+  }
+  EXPECT_EQ(errors_->text(), "");
+}
+
+TEST_F(ModuleCursorRecords, AllRowsAsOneCopyPerRow) {
+  const TELNRREC start = Start("");
+  const std::vector<TELNRREC> expected = FilledPerRow("SELECT * FROM TELNR ", start);
+  ASSERT_EQ(expected.size(), 3004u);
+  TELNRREC record = start;
+  ASSERT_EQ(TELNR_Select_All(record, handle()), 1);
+  ExpectSameRecords(expected, start, record, TELNR_Fetch_All);
+  EXPECT_EQ(errors_->text(), "");
+}

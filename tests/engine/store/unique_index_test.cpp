@@ -249,6 +249,47 @@ TEST_F(UniqueIndexTest, GrowingRefillsFromTheRowsVisibleAtTheTimestamp) {
   EXPECT_EQ(UNIQUE_Check(Store(), Row("Gone", 2)), 1);
 }
 
+// A bulk load leaves the key maps to be built at their first use: checks,
+// probes and removals then answer exactly as with maps kept all along, also
+// for equal keys loaded without a test and a row entered twice.
+TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
+  enum class Keys { kKept, kDeferredFromTheStart, kDeferredAfterSomeRows };
+  auto run = [&](Keys keys, bool row_twice) {
+    DBREC db;
+    table_ = &AddTable(db, "T1", {{"NAME", DBTK_CHARACTER, 20}, {"ID", DBTK_INTEGER}});
+    AddIndex(db, *table_, "UNAME", {"NAME"}, true);
+    AddIndex(db, *table_, "UID", {"ID"}, true);
+    std::vector<std::string> answers;
+    auto note = [&](auto value) { answers.push_back(std::to_string(value)); };
+    if (keys == Keys::kDeferredFromTheStart) UNIQUE_DeferKeyMaps(Store());
+    std::vector<int32_t> rows;
+    for (int i = 0; i < 1500; ++i) {
+      if (i == 700 && keys == Keys::kDeferredAfterSomeRows) UNIQUE_DeferKeyMaps(Store());
+      const std::string name = i % 500 == 7 ? "Twin" : "Name " + std::to_string(i);
+      rows.push_back(Row(name, i));
+      if (!UNIQUE_AddRow(Store(), rows.back())) UNIQUE_Grow(Store(), 1);
+    }
+    if (row_twice) (void)UNIQUE_AddRow(Store(), rows[3]);
+    note(Probe("UNAME", "Twin"));
+    note(Probe("UNAME", "Name 1499"));
+    note(UNIQUE_Check(Store(), Row("Name 12", 5000)));
+    note(UNIQUE_Check(Store(), Row("Name 1500", 5001)));
+    note(UNIQUE_Check(Store(), Row("Other", 1200)));
+    UNIQUE_RemoveRow(Store(), rows[7]);
+    UNIQUE_RemoveRow(Store(), rows[12]);
+    note(Probe("UNAME", "Twin"));
+    note(UNIQUE_Check(Store(), Row("Name 12", 5002)));
+    note(Index("UNAME").hash.count);
+    note(Index("UNAME").by_key.size());
+    return answers;
+  };
+  for (bool row_twice : {false, true}) {
+    const std::vector<std::string> kept = run(Keys::kKept, row_twice);
+    EXPECT_EQ(run(Keys::kDeferredFromTheStart, row_twice), kept) << row_twice;
+    EXPECT_EQ(run(Keys::kDeferredAfterSomeRows, row_twice), kept) << row_twice;
+  }
+}
+
 TEST_F(UniqueIndexTest, RemovingARowThatIsNotIndexedEndsTheProcess) {
   int32_t r = Row("Nowhere", 1);
   EXPECT_EXIT(UNIQUE_RemoveRow(Store(), r), ::testing::ExitedWithCode(1),

@@ -1,6 +1,7 @@
 // Decoding engine responses into result objects, from crafted bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,6 +221,93 @@ TEST(DecodeValues, AnUnknownTypeIsKeptAndShownAsUnknown) {
   ASSERT_EQ(DBresult_status(*res), 2);
   EXPECT_EQ(DBresult_ftype(*res, 0), -1);
   EXPECT_STREQ(DBresult_getvalue(*res, 0, 0), "<datatype unknown>");
+}
+
+// The decoded values stay in the result's copy of the answer instead of
+// being copied one by one into the result set's store: the result set must
+// hold what filling each value with RESDATA_Fill_Binary gave, cell for cell
+// (a text up to its first NUL, a BINARY value by its own length), whatever
+// becomes of the bytes the answer was decoded from.
+TEST(DecodeValues, ValuesReadInPlaceEqualValuesFilledOneByOne) {
+  struct Column {
+    uint8_t type;
+    int32_t size;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Column> columns;
+    std::vector<std::vector<std::string>> rows;  // each value's bytes as sent
+  };
+  const std::string wide(35, 'W');
+  const std::string umlauts = "M\x81ller \x94\x9a\x84";
+  std::vector<std::vector<std::string>> many;
+  for (int i = 0; i < 2000; ++i)
+    many.push_back(
+        {std::to_string(i) + std::string(1, '\0'), i % 3 ? std::string(1, '\0') : wide + '\0'});
+  const Case cases[] = {
+      {"no rows", {{DBTK_CHARACTER, 36}}, {}},
+      {"one row", {{DBTK_CHARACTER, 36}}, {{"Meier" + std::string(1, '\0')}}},
+      {"empty and widest texts, umlauts",
+       {{DBTK_CHARACTER, 36}, {DBTK_CHARACTER, 36}, {DBTK_CHARACTER, 36}},
+       {{std::string(1, '\0'), wide + '\0', umlauts + '\0'},
+        {umlauts + '\0', std::string(1, '\0'), wide + '\0'}}},
+      {"bytes after a text's NUL",
+       {{DBTK_CHARACTER, 36}},
+       {{std::string("abc\0junk", 8)}, {std::string("\0\0\0", 3)}}},
+      {"BINARY values shorter than sent, fixed types",
+       {{DBTK_BINARY, 12}, {DBTK_INTEGER, 4}, {DBTK_SMALLINT, 2}},
+       {{std::string("\x02\x00"
+                     "AB\xff\xff",
+                     6),
+         std::string("\x01\x02\x03\x04", 4), std::string("\x07\x00", 2)},
+        {std::string("\x00\x00", 2), std::string(4, '\0'), std::string("\xff\xff", 2)}}},
+      {"many rows", {{DBTK_CHARACTER, 9}, {DBTK_CHARACTER, 36}}, many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t columns = static_cast<int32_t>(c.columns.size());
+    ResponseBytes b('2');
+    b.Int(columns).Int(static_cast<int32_t>(c.rows.size()));
+    RESDATA expected;
+    RESDATA_Init(expected);
+    for (int32_t k = 0; k < columns; ++k) {
+      const std::string name = "C" + std::to_string(k);
+      b.Header(name, c.columns[static_cast<size_t>(k)].type,
+               c.columns[static_cast<size_t>(k)].size);
+      RESDATA_Header_Data(expected, name.c_str(), c.columns[static_cast<size_t>(k)].type,
+                          c.columns[static_cast<size_t>(k)].size);
+    }
+    for (const auto& row : c.rows)
+      for (const std::string& value : row) {
+        b.Data(value.data(), value.size());
+        RESDATA_Fill_Binary(expected, value.data(), static_cast<int32_t>(value.size()));
+      }
+    std::vector<uint8_t> bytes = b.bytes();
+    DBresultHandle res = DBdecode_response(bytes);
+    std::fill(bytes.begin(), bytes.end(), 0xEE);  // the result must not read them
+    bytes.clear();
+    bytes.shrink_to_fit();
+    ASSERT_EQ(DBresult_status(*res), 2) << res->message;
+    const RESDATA& got = res->data;
+    EXPECT_EQ(got.row_count, expected.row_count);
+    EXPECT_EQ(got.fill_position, expected.fill_position);
+    EXPECT_EQ(got.binary, expected.binary);
+    if (c.rows.empty()) {
+      EXPECT_EQ(got.column_count, 0);  // no rows: no columns either
+      RESDATA_Free(expected);
+      continue;
+    }
+    ASSERT_EQ(got.column_count, expected.column_count);
+    for (int32_t r = 0; r < expected.row_count; ++r)
+      for (int32_t k = 0; k < columns; ++k) {
+        const RESDATA_Cell want = RESDATA_CellAt(expected, r, k);
+        const RESDATA_Cell have = RESDATA_CellAt(got, r, k);
+        ASSERT_EQ(have.length, want.length) << r << "," << k;
+        ASSERT_EQ(std::memcmp(have.bytes, want.bytes, static_cast<size_t>(want.length)), 0)
+            << r << "," << k;
+      }
+    RESDATA_Free(expected);
+  }
 }
 
 }  // namespace
