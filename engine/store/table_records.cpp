@@ -96,7 +96,11 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
   // One chunk of whole records, reused: it stays in the cache, and the
   // records cost no memory of their own size.
   const size_t chunk_records = std::max<size_t>(1, kChunkBytes / record_size);
+  // Every record in it starts as `initial` once; each row then overwrites
+  // only its fields, so the bytes around them stay as they are.
   std::vector<uint8_t> chunk(std::min(chunk_records, static_cast<size_t>(rows)) * record_size);
+  for (size_t at = 0; at < chunk.size(); at += record_size)
+    std::memcpy(chunk.data() + at, layout.initial.data(), record_size);
   size_t filled = 0;
   int64_t written = 0;
   int32_t scan = STORE_Rewind(store);
@@ -105,7 +109,6 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
        r = STORE_NextRow(store, scan, ts)) {
     uint8_t* record = chunk.data() + filled * record_size;
     const uint8_t* row = STORE_Data(store, r);
-    std::memcpy(record, layout.initial.data(), record_size);
     for (size_t i = 0; i < columns.size(); ++i) {
       const RecordField& f = layout.fields[i];
       FillTextField(record + f.position, f.size, row + columns[i]->offset, columns[i]->size);
