@@ -128,8 +128,8 @@ TelnrRows::NameParts TelnrRows::Name(size_t i) const {
 bool TelnrRows::SameTextsButId(size_t i, const TelnrRows& other, size_t j) const {
   const uint8_t* p = data_.data() + starts_[i];
   const uint8_t* q = other.data_.data() + other.starts_[j];
-  if (*p++ != kCompact || *q++ != kCompact || std::memcmp(frame_, other.frame_, kImage) != 0)
-    return false;
+  // Both frames keep zeros where the texts go: only the bytes around differ.
+  if (*p++ != kCompact || *q++ != kCompact || !SameFrame(frame_, other.frame_)) return false;
   // Each field: its text's length, the blanks after it, the text.
   auto fits = [](const uint8_t* field, const Field& f) { return field[0] + field[1] < f.size; };
   if (!fits(q, kFields[0])) return false;
