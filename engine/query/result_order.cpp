@@ -236,6 +236,9 @@ struct KeyScratch {
 };
 struct SortScratch {
   std::vector<KeyScratch> keys;
+  ScratchArray<uint32_t> numbers;
+  ScratchArray<uint64_t> packed;
+  ScratchArray<uint64_t> packed_buffer;
   ScratchArray<const uint8_t*> cells;
   ScratchArray<RankItem> items;
   ScratchArray<RankItem> items_buffer;
@@ -251,10 +254,7 @@ SortScratch& TheSortScratch() {
   return scratch;
 }
 
-// Numbers as keys in their own order.
-uint64_t SignedKey(int64_t v) {
-  return static_cast<uint64_t>(v) ^ (uint64_t{1} << 63);
-}
+// FLOAT values as keys in their own order.
 uint64_t DoubleKey(double v) {
   if (v == 0) v = 0;  // -0 and 0 are one value
   uint64_t bits;
@@ -288,78 +288,118 @@ void SortByKey(std::span<RankItem> items, std::span<RankItem> buffer) {
   if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
 }
 
-// Dense ranks of the rows by a column other than text (rows equal by the
-// column's comparison share a rank, 0 the first). Returns the number of
-// ranks. For whole numbers, whose keys decide, `sorted` gets the rows in
-// the order of their ranks, equal ones in row order, and `has_sorted` is
-// set. REQUIRES: the column's comparison is a consistent order
-// (FloatColumnIsOrdered for a FLOAT column).
-int32_t ColumnRanks(const RESDATA& result, int32_t column, std::span<int32_t> rank,
-                    std::span<int32_t> sorted, bool& has_sorted) {
+// Dense ranks of the rows by a FLOAT, DATE, TIME, TIMESTAMP or BINARY
+// column (rows equal by the column's comparison share a rank, 0 the
+// first). Returns the number of ranks. REQUIRES: the column's comparison
+// is a consistent order (FloatColumnIsOrdered for a FLOAT column).
+int32_t ColumnRanks(const RESDATA& result, int32_t column, std::span<int32_t> rank) {
   SortScratch& scratch = TheSortScratch();
   const Token type = ColumnType(result, column);
   const size_t rows = static_cast<size_t>(result.row_count);
   std::span<const uint8_t*> cells = scratch.cells.Get(rows);
   std::span<RankItem> items = scratch.items.Get(rows);
+  const bool floats = type == DBTK_FLOAT;
   for (size_t row = 0; row < rows; ++row) {
     const uint8_t* value = Cell(result, static_cast<int32_t>(row), column);
     cells[row] = value;
-    RankItem& item = items[row];
-    item.row = static_cast<int32_t>(row);
-    switch (type) {
-      case DBTK_SMALLINT:
-        item.key = SignedKey(LoadInt16(value));
-        break;
-      case DBTK_INTEGER:
-        item.key = SignedKey(LoadInt32(value));
-        break;
-      case DBTK_FLOAT:
-        item.key = DoubleKey(LoadDouble(value));
-        break;
-      default:
-        item.key = 0;  // the comparison alone decides
-        break;
-    }
+    // Other values have no key: the comparison alone decides.
+    items[row] = {floats ? DoubleKey(LoadDouble(value)) : 0, static_cast<int32_t>(row)};
   }
-  const bool whole = type == DBTK_SMALLINT || type == DBTK_INTEGER;
-  const bool keys_decide = whole || type == DBTK_FLOAT;
   auto compare = [&](const RankItem& a, const RankItem& b) {
     return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]);
   };
   auto three_way = [&](const RankItem& a, const RankItem& b) {
     if (a.key != b.key) return a.key < b.key ? -1 : 1;
-    return keys_decide ? 0 : compare(a, b);
+    return floats ? 0 : compare(a, b);
   };
-  SortByKey(items, scratch.items_buffer.Get(rows));
-  if (!keys_decide) {
-    // Runs of equal keys are put in order by what settles them, unless they
-    // are equal already.
-    auto less = [&](const RankItem& a, const RankItem& b) { return three_way(a, b) < 0; };
-    for (size_t begin = 0; begin < rows;) {
-      size_t end = begin + 1;
-      bool same = true;
-      for (; end < rows && items[end].key == items[begin].key; ++end)
-        if (same && three_way(items[begin], items[end]) != 0) same = false;
-      if (!same)
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                  items.begin() + static_cast<std::ptrdiff_t>(end), less);
-      begin = end;
-    }
+  if (floats) {
+    SortByKey(items, scratch.items_buffer.Get(rows));
+  } else {
+    std::sort(items.begin(), items.end(),
+              [&](const RankItem& a, const RankItem& b) { return compare(a, b) < 0; });
   }
   // FLOAT values within the tolerance are equal: sorted by value, such
   // values are neighbours.
-  auto differ = [&](const RankItem& a, const RankItem& b) {
-    return type == DBTK_FLOAT ? compare(a, b) != 0 : three_way(a, b) != 0;
-  };
   int32_t current = 0;
   for (size_t i = 0; i < rows; ++i) {
-    if (i > 0 && differ(items[i - 1], items[i])) ++current;
+    if (i > 0 &&
+        (floats ? compare(items[i - 1], items[i]) : three_way(items[i - 1], items[i])) != 0)
+      ++current;
     rank[static_cast<size_t>(items[i].row)] = current;
   }
-  has_sorted = whole;
-  if (whole)
-    for (size_t i = 0; i < rows; ++i) sorted[i] = items[i].row;
   return current + 1;
+}
+
+// Dense ranks of the rows by a SMALLINT or INTEGER column; `sorted` gets
+// the rows in the order of their ranks, equal ones in row order. Returns
+// the number of ranks. Numbers that span little more than there are rows
+// are counted out directly; others are sorted as (number, row) pairs in
+// eight bytes by a least significant digit radix sort of the bytes in
+// which the numbers differ.
+int32_t WholeNumberRanks(const RESDATA& result, int32_t column, std::span<int32_t> rank,
+                         std::span<int32_t> sorted) {
+  SortScratch& scratch = TheSortScratch();
+  const Token type = ColumnType(result, column);
+  const size_t rows = static_cast<size_t>(result.row_count);
+  // The numbers with the sign bit flipped, so that they count upwards.
+  std::span<uint32_t> numbers = scratch.numbers.Get(rows);
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
+  for (size_t row = 0; row < rows; ++row) {
+    const uint8_t* value = Cell(result, static_cast<int32_t>(row), column);
+    int32_t v = type == DBTK_SMALLINT ? LoadInt16(value) : LoadInt32(value);
+    uint32_t n = static_cast<uint32_t>(v) ^ 0x80000000u;
+    numbers[row] = n;
+    low = std::min(low, n);
+    high = std::max(high, n);
+  }
+  const size_t span = size_t{high - low} + 1;
+  int32_t distinct = 0;
+  if (span <= 2 * rows + 256) {
+    // start[v]: where the rows of number low + v begin in `sorted`; rank_of
+    // its rank.
+    std::span<int32_t> start = scratch.counts.Get(span + 1);
+    std::span<int32_t> rank_of = scratch.next.Get(span);
+    std::fill(start.begin(), start.end(), 0);
+    for (uint32_t n : numbers) ++start[n - low + 1];
+    int32_t sum = 0;
+    for (size_t v = 0; v < span; ++v) {
+      const int32_t count = start[v + 1];
+      start[v] = sum;
+      rank_of[v] = distinct;
+      distinct += count > 0 ? 1 : 0;
+      sum += count;
+    }
+    for (size_t row = 0; row < rows; ++row) {
+      const size_t v = numbers[row] - low;
+      sorted[static_cast<size_t>(start[v]++)] = static_cast<int32_t>(row);
+      rank[row] = rank_of[v];
+    }
+    return distinct;
+  }
+  std::span<uint64_t> from = scratch.packed.Get(rows);
+  std::span<uint64_t> to = scratch.packed_buffer.Get(rows);
+  for (size_t row = 0; row < rows; ++row) from[row] = uint64_t{numbers[row]} << 32 | row;
+  const uint32_t differ = low ^ high;
+  std::array<uint32_t, 256> count{};
+  for (int shift = 32; shift < 64; shift += 8) {
+    // Above the highest byte in which the lowest and the highest number
+    // differ, all numbers agree.
+    if ((uint64_t{differ} << 32) >> shift == 0) break;
+    count.fill(0);
+    for (uint64_t item : from) ++count[(item >> shift) & 0xff];
+    uint32_t sum = 0;
+    for (uint32_t& c : count) sum += std::exchange(c, sum);
+    for (uint64_t item : from) to[count[(item >> shift) & 0xff]++] = item;
+    std::swap(from, to);
+  }
+  for (size_t i = 0; i < rows; ++i) {
+    if (i > 0 && (from[i] >> 32) != (from[i - 1] >> 32)) ++distinct;
+    const size_t row = from[i] & 0xffffffffu;
+    sorted[i] = static_cast<int32_t>(row);
+    rank[row] = distinct;
+  }
+  return distinct + 1;
 }
 
 // `out` gets the rows of `in` ordered by rank, rows of one rank in their
@@ -456,11 +496,15 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
     std::span<int32_t> sorted = last ? order : scratch.sorted.Get(rows);
     bool has_sorted = false;
     int32_t distinct = 0;
-    if (ColumnType(result, column) == DBTK_CHARACTER) {
+    const Token type = ColumnType(result, column);
+    if (type == DBTK_CHARACTER) {
       distinct = RankTexts(scratch.keys[k].texts.Get(rows), text_orders[k], rank, sorted);
       has_sorted = true;
+    } else if (type == DBTK_SMALLINT || type == DBTK_INTEGER) {
+      distinct = WholeNumberRanks(result, column, rank, sorted);
+      has_sorted = true;
     } else {
-      distinct = ColumnRanks(result, column, rank, sorted, has_sorted);
+      distinct = ColumnRanks(result, column, rank);
     }
     if (keys.directions[k] < 0)
       ReverseRanks(rank, distinct, last && has_sorted ? sorted : std::span<int32_t>());

@@ -178,13 +178,24 @@ uint64_t VaryingBytes(uint64_t differ) {
 // read from the texts.
 constexpr int32_t kKeptWords = 7;
 
-uint64_t Word(const uint8_t* bytes, int32_t trimmed, int32_t level, uint64_t pad) {
+uint64_t Word(const TextCell& cell, int32_t level, uint64_t pad) {
   const int64_t from = int64_t{8} * level;
+  const int64_t left = cell.trimmed - from;  // bytes of the text in the word
   uint64_t raw = pad;
-  if (from + 8 <= trimmed) {
-    std::memcpy(&raw, bytes + from, sizeof raw);
-  } else if (from < trimmed) {
-    std::memcpy(&raw, bytes + from, static_cast<size_t>(trimmed - from));
+  if (left >= 8) {
+    std::memcpy(&raw, cell.bytes + from, sizeof raw);
+  } else if (left > 0) {
+    // Where the cell holds eight bytes from here (its NUL counted), one load
+    // and a mask instead of copying a few bytes; the first bytes in memory
+    // are the low ones.
+    if (std::endian::native == std::endian::little && from + 8 <= int64_t{cell.length} + 1) {
+      uint64_t loaded;
+      std::memcpy(&loaded, cell.bytes + from, sizeof loaded);
+      const uint64_t keep = (uint64_t{1} << (8 * left)) - 1;
+      raw = (loaded & keep) | (pad & ~keep);
+    } else {
+      std::memcpy(&raw, cell.bytes + from, static_cast<size_t>(left));
+    }
   }
   if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap64(raw);
   return raw ^ kHigh;
@@ -256,11 +267,9 @@ TextRanker::TextRanker(std::span<const TextCell> cells, TextOrder order)
   std::fill(starts_.begin(), starts_.end(), uint8_t{0});
   for (size_t row = 0; row < rows; ++row) {
     const TextCell& cell = cells[row];
-    items_[row] = {Word(cell.bytes, cell.trimmed, 0, pad_), static_cast<uint32_t>(row),
-                   cell.trimmed};
+    items_[row] = {Word(cell, 0, pad_), static_cast<uint32_t>(row), cell.trimmed};
     uint64_t* kept = kept_words_.data() + row * static_cast<size_t>(kept_);
-    for (int32_t level = 1; level <= kept_; ++level)
-      kept[level - 1] = Word(cell.bytes, cell.trimmed, level, pad_);
+    for (int32_t level = 1; level <= kept_; ++level) kept[level - 1] = Word(cell, level, pad_);
   }
 }
 
@@ -273,8 +282,7 @@ void TextRanker::Load(Range& range) {
       item.word = kept_words_[static_cast<size_t>(item.row) * static_cast<size_t>(kept_) +
                               static_cast<size_t>(range.level) - 1];
     } else {
-      const TextCell& cell = cells_[item.row];
-      item.word = Word(cell.bytes, cell.trimmed, range.level, pad_);
+      item.word = Word(cells_[item.row], range.level, pad_);
     }
     all_or |= item.word;
     all_and &= item.word;

@@ -361,6 +361,63 @@ TEST(ResultOrder, TextsRankedByTheirBytes) {
   }
 }
 
+// Whole numbers are counted out when they span few values and sorted by
+// their bytes otherwise: negative ones, the extremes of the type, SMALLINT
+// as well as INTEGER, under both directions and before a second key.
+TEST(ResultOrder, WholeNumbersRankedByCountingOrByTheirBytes) {
+  struct Case {
+    const char* label;
+    Token type;
+    std::vector<int32_t> chosen;  // values drawn from, else any in [low, high]
+    int32_t low;
+    int32_t high;
+  };
+  const Case cases[] = {
+      {"narrow span around zero", DBTK_INTEGER, {}, -20, 20},
+      {"wide span, mostly distinct", DBTK_INTEGER, {}, -2000000000, 2000000000},
+      {"the extremes",
+       DBTK_INTEGER,
+       {INT32_MIN, INT32_MIN + 1, -256, -1, 0, 255, 256, INT32_MAX},
+       0,
+       0},
+      {"SMALLINT, whole range", DBTK_SMALLINT, {}, -32768, 32767},
+      {"SMALLINT extremes", DBTK_SMALLINT, {-32768, -1, 0, 1, 32767}, 0, 0},
+  };
+  const std::vector<OrderKeys> key_sets = {{{0}, {1}}, {{0}, {-1}}, {{1, 0}, {-1, 1}}};
+  for (const Case& c : cases) {
+    std::mt19937 rng(7);
+    RESDATA result;
+    RESDATA_Init(result);
+    const int32_t size = c.type == DBTK_SMALLINT ? 2 : 4;
+    RESDATA_Header_Data(result, "NU", c.type, size);
+    RESDATA_Header_Data(result, "SE", DBTK_INTEGER, 4);
+    std::vector<int32_t> drawn;
+    for (int i = 0; i < 400; ++i) {
+      int32_t v = c.chosen.empty()
+                      ? static_cast<int32_t>(
+                            c.low + static_cast<int64_t>(rng() % (int64_t{c.high} - c.low + 1)))
+                      : c.chosen[rng() % c.chosen.size()];
+      // Every tenth row repeats an earlier value, so wide spans hold ties too.
+      if (i % 10 == 9) v = drawn[rng() % drawn.size()];
+      drawn.push_back(v);
+      int16_t small = static_cast<int16_t>(v);
+      int32_t second = static_cast<int32_t>(rng() % 3);
+      if (c.type == DBTK_SMALLINT) {
+        RESDATA_Fill_Binary(result, &small, 2);
+      } else {
+        RESDATA_Fill_Binary(result, &v, 4);
+      }
+      RESDATA_Fill_Binary(result, &second, 4);
+    }
+    for (const OrderKeys& keys : key_sets) {
+      auto [fast, literal] = BothOrders(result, keys);
+      EXPECT_EQ(fast, literal) << c.label << " first key " << keys.columns[0] << " direction "
+                               << keys.directions[0];
+    }
+    RESDATA_Free(result);
+  }
+}
+
 TEST(ResultOrder, ExchangeSortOfEqualKeysIsNotStable) {
   // Keys 2a, 2b, 1: the 1 swaps into position 0 and takes 2a to position 2.
   RESDATA r;
