@@ -11,6 +11,7 @@
 #include "app/directory_files.h"
 #include "app/entries_by_name.h"
 #include "app/kept_names.h"
+#include "app/name_table.h"
 #include "client/record_list.h"
 #include "client/text_tools.h"
 #include "platform/console.h"
@@ -68,23 +69,49 @@ bool EmptyOrBlank(std::string_view text) {
   return STR_WithoutTrailingBlanks(text).empty();
 }
 
-// Prints the names the file brought that the directory did not have, and
-// gives the file's entries by name for the merge (read in the same pass);
-// none when the table could not be read.
-std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const TelnrRows& kept) {
-  KeptNames names;
-  names.Reserve(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) names.Add(FieldText(kept[i].Name));
+// Prints the names the file brought that the directory did not have, in
+// the table's order, and gives the file's entries by name for the merge
+// (read in the same pass); none when the table could not be read. A name
+// is known when a kept entry's name equals it as the TELNR record equality
+// finds names equal: equal apart from trailing blanks (one look-up per
+// kept entry, which the merge then uses as its own: *kept_at, -1 for
+// none), or else equal in the text ordering (letter case and umlauts
+// aside; asked only for the names still unknown).
+std::optional<EntriesByName> ReportNewNames(DBHANDLE& handle, const TelnrRows& kept,
+                                            std::vector<int32_t>& kept_at) {
   TelnrRows rows;
   if (!TELNR_Read_All(handle, rows)) return std::nullopt;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TELNRREC entry = rows[i];
-    const std::string_view name = FieldText(entry.Name);
-    if (!names.Contains(name)) {
-      host::ConsolePrintf("'%s' loaded\n", std::string(STR_WithoutTrailingBlanks(name)).c_str());
-    }
+  EntriesByName loaded(std::move(rows));
+  const TelnrRows& read = loaded.entries();
+  const size_t count = loaded.rows_read();
+
+  std::vector<uint8_t> known(count, 0);  // by the first row of each name
+  kept_at.assign(kept.size(), -1);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::optional<EntriesByName::Found> found = loaded.Find(kept.Name(i).text);
+    if (!found) continue;
+    kept_at[i] = static_cast<int32_t>(found->at);
+    known[loaded.FirstOfName(found->at)] = 1;
   }
-  return EntriesByName(std::move(rows));
+
+  NameTable ordered;  // the ordering's keys of the names still unknown -> 1 once a kept name has it
+  std::string key;
+  auto order_key = [&key](const TelnrRows& from, size_t i) -> const std::string& {
+    const TelnrRows::NameParts name = from.Name(i);
+    KeptNames::OrderKey(name.text, name.blanks, key);
+    return key;
+  };
+  for (size_t j = 0; j < count; ++j)
+    if (!known[loaded.FirstOfName(j)]) ordered.Put(order_key(read, j), 0);
+  if (ordered.size() > 0) {
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (int32_t* seen = ordered.Find(order_key(kept, i))) *seen = 1;
+  }
+  for (size_t j = 0; j < count; ++j) {
+    if (known[loaded.FirstOfName(j)] || *ordered.Find(order_key(read, j)) != 0) continue;
+    host::ConsolePrintf("'%s' loaded\n", std::string(read.Name(j).text).c_str());
+  }
+  return loaded;
 }
 
 void RestorePasswords(DBHANDLE& handle, const ARRAY& kept) {
@@ -132,11 +159,29 @@ void FillFrom(TELNRREC& entry, const TELNRREC& loaded) {
 // and insert, so it answers as the table would at that moment. A name that
 // more than one row carries is asked of the table itself, which reports it;
 // so is every name when the look-up could not be made.
-void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded) {
+//
+// kept_at holds each kept entry's look-up made before the merge. A name
+// found then keeps its entry (an update leaves it where it is), so only a
+// name not found then is looked up again: an earlier kept entry of that
+// name may have been added meanwhile.
+void MergeEntries(DBHANDLE& handle, const TelnrRows& kept, EntriesByName* loaded,
+                  const std::vector<int32_t>& kept_at) {
   for (size_t i = 0; i < kept.size(); ++i) {
+    // The commonest case first, without copying either entry out: the
+    // file's entry of the name holds the kept values already, so taking
+    // its identifier and filling the kept entry from it would give it back
+    // as it is (the test of SameRow below).
+    if (loaded && kept_at[i] >= 0) {
+      const EntriesByName::Found at = loaded->At(static_cast<size_t>(kept_at[i]));
+      if (at.rows == 1 && !kept.Name(i).text.empty() &&
+          kept.SameTextsButId(i, loaded->entries(), at.at))
+        continue;
+    }
     TELNRREC entry = kept[i];
     const std::string_view name = FieldText(entry.Name);
-    const std::optional<EntriesByName::Found> found = loaded ? loaded->Find(name) : std::nullopt;
+    std::optional<EntriesByName::Found> found;
+    if (loaded)
+      found = kept_at[i] >= 0 ? loaded->At(static_cast<size_t>(kept_at[i])) : loaded->Find(name);
     // An empty or all-blank name is also asked of the table: there an empty
     // text and blanks are stored apart, and which one a look-up finds is the
     // table's own answer.
@@ -187,14 +232,15 @@ void Cmd_Import(AppState& app) {
     }
     return;
   }
-  std::optional<EntriesByName> loaded = ReportNewNames(handle, kept.telnr);
+  std::vector<int32_t> kept_at;
+  std::optional<EntriesByName> loaded = ReportNewNames(handle, kept.telnr, kept_at);
   // One transaction for all the changes: every commit walks the table's
   // changes, so one per entry would make a large import slow.
   // The body reports its own failures and always goes on; a frame that
   // cannot be opened or closed ends the process.
   (void)TABLE_InTransaction(*handle.connection, [&] {
     RestorePasswords(handle, kept.passwd);
-    MergeEntries(handle, kept.telnr, loaded ? &*loaded : nullptr);
+    MergeEntries(handle, kept.telnr, loaded ? &*loaded : nullptr, kept_at);
     return 1;
   });
   host::ConsolePrintf("file '%s' loaded successfully!\n", floppy.c_str());

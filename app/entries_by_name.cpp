@@ -15,14 +15,15 @@ std::string_view Key(std::string_view name) {
 EntriesByName::EntriesByName(TelnrRows rows) : entries_(std::move(rows)) {
   const size_t count = entries_.size();
   rows_.assign(count, 0);
+  first_of_name_.resize(count);
   by_name_.Reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const TELNRREC entry = entries_[i];
-    int32_t& at = by_name_.Put(Key(FieldText(entry.Name)), static_cast<int32_t>(i));
+    int32_t& at = by_name_.Put(entries_.Name(i).text, static_cast<int32_t>(i));
     // A name seen before: the later row stands for it, and counts one more.
-    const int32_t seen = rows_[static_cast<size_t>(at)];
+    const auto seen = static_cast<size_t>(at);
+    first_of_name_[i] = seen == i ? static_cast<uint32_t>(i) : first_of_name_[seen];
+    rows_[i] = rows_[seen] + 1;
     at = static_cast<int32_t>(i);
-    rows_[i] = seen + 1;
   }
 }
 

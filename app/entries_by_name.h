@@ -23,6 +23,13 @@ class EntriesByName {
   };
   // None when no row carries the name.
   std::optional<Found> Find(std::string_view name) const;
+  // What Find gives for the name of the entry at `at`, which stands for it.
+  Found At(size_t at) const { return {at, rows_[at]}; }
+  // The rows as read: their number, and for each the first row of its name
+  // (rows of one name, and only they, share it).
+  size_t rows_read() const { return first_of_name_.size(); }
+  size_t FirstOfName(size_t row) const { return first_of_name_[row]; }
+  const TelnrRows& entries() const { return entries_; }
   // The row's values as they stand now.
   TELNRREC Entry(const Found& found) const { return entries_[found.at]; }
   // The table's row of that name now holds these values (after an update or
@@ -31,6 +38,7 @@ class EntriesByName {
 
  private:
   TelnrRows entries_;
-  std::vector<int32_t> rows_;  // per entry: the rows that carry its name
-  NameTable by_name_;          // name without trailing blanks -> index
+  std::vector<int32_t> rows_;            // per entry: the rows that carry its name
+  std::vector<uint32_t> first_of_name_;  // per row read
+  NameTable by_name_;                    // name without trailing blanks -> index
 };

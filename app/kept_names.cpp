@@ -27,12 +27,14 @@ const std::array<char, 256>& OrderKeys() {
   return keys;
 }
 
-void OrderKey(std::string_view name, std::string& key) {
-  key.assign(name);
-  for (char& c : key) c = OrderKeys()[static_cast<unsigned char>(c)];
-}
-
 }  // namespace
+
+void KeptNames::OrderKey(std::string_view text, size_t blanks, std::string& key) {
+  const std::array<char, 256>& keys = OrderKeys();
+  key.assign(text);
+  for (char& c : key) c = keys[static_cast<unsigned char>(c)];
+  key.append(blanks, keys[static_cast<unsigned char>(' ')]);
+}
 
 void KeptNames::Reserve(size_t names) {
   exact_.Reserve(names);
@@ -41,12 +43,12 @@ void KeptNames::Reserve(size_t names) {
 
 void KeptNames::Add(std::string_view name) {
   exact_.Put(STR_WithoutTrailingBlanks(name), 0);
-  OrderKey(name, key_);
+  OrderKey(name, 0, key_);
   ordered_.Put(key_, 0);
 }
 
 bool KeptNames::Contains(std::string_view name) const {
   if (exact_.Find(STR_WithoutTrailingBlanks(name))) return true;
-  OrderKey(name, key_);
+  OrderKey(name, 0, key_);
   return ordered_.Find(key_) != nullptr;
 }

@@ -16,6 +16,10 @@ class KeptNames {
   void Add(std::string_view name);
   [[nodiscard]] bool Contains(std::string_view name) const;
 
+  // The ordering's key of a name given as its text and a number of
+  // trailing blanks: names with equal keys are equal in the text ordering.
+  static void OrderKey(std::string_view text, size_t blanks, std::string& key);
+
  private:
   NameTable exact_;          // without trailing blanks
   NameTable ordered_;        // each byte as the ordering sees it

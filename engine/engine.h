@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 // Starts the engine for the engine name (empty: nothing on disk is read) and
 // creates the database in memory when it does not exist. 1 on success.
@@ -51,23 +50,9 @@ struct RecordLayout {
   std::span<const RecordField> fields;
 };
 
-// The rows "SELECT * FROM table" (the table as the catalog names it) gives
-// on the connection (every row, in the
-// select's order, whatever the row limit), appended to `out` as records:
-// each field of a CHARACTER column holds the value as the client's fill of
-// a text field from that select's result leaves it (the text up to its end,
-// cut to the field, zeros after it). This is the save's one copy from the
-// rows to the file image. The number of records; -1, with nothing appended,
-// when the select would not simply give the rows (no such connection,
-// database or table, a column that is not CHARACTER, a layout that does not
-// fit the table or the record, a result that could come near the result
-// memory limit): the caller then runs the select itself.
-int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table, const RecordLayout& layout,
-                           std::vector<uint8_t>& out);
-
-// Where the records of a read go when they are not wanted in one buffer:
-// first their number, then the records in order, a few hundred kilobytes of
-// whole records at a time. A false answer stops the read.
+// Where the records of a read go, so that no buffer of all of them is
+// needed: first their number, then the records in order, a few hundred
+// kilobytes of whole records at a time. A false answer stops the read.
 class RecordSink {
  public:
   // Once, before any record: how many records follow.
@@ -78,9 +63,19 @@ class RecordSink {
  protected:
   ~RecordSink() = default;
 };
-// The same read into a sink, so that no buffer of all the records is
-// needed. -1 as above, the sink then untouched; else the number of records
-// the sink took (fewer than Begin announced when it stopped the read).
+
+// The rows "SELECT * FROM table" (the table as the catalog names it) gives
+// on the connection (every row, in the select's order, whatever the row
+// limit), handed to the sink as records: each field of a CHARACTER column
+// holds the value as the client's fill of a text field from that select's
+// result leaves it (the text up to its end, cut to the field, zeros after
+// it). This is the save's one copy from the rows to the file. -1, with the
+// sink untouched, when the select would not simply give the rows (no such
+// connection, database or table, a column that is not CHARACTER, a layout
+// that does not fit the table or the record, a result that could come near
+// the result memory limit): the caller then runs the select itself. Else
+// the number of records the sink took (fewer than Begin announced when the
+// sink stopped the read).
 int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table, const RecordLayout& layout,
                            RecordSink& sink);
 // The exit path of at-exit, signals, out of memory and STOP DATABASE: saves

@@ -15,7 +15,12 @@ namespace {
 
 // Small enough to cost nothing fresh, large enough that the system calls
 // cost nothing either; writes of half of it or more go straight through.
+// The buffer grows to it only as bytes come, so a small file (an engine's
+// definition file) costs a small buffer.
 constexpr size_t kBufferSize = size_t{256} << 10;
+
+// How much of the file is written before the disk is asked to take it.
+constexpr uint64_t kWritebackStep = uint64_t{4} << 20;
 
 // Personal data and password hashes live in these files: nobody else reads them.
 constexpr mode_t kNewFileMode = 0600;
@@ -70,9 +75,22 @@ bool FileReplacement::WriteOut(const uint8_t* data, size_t length) {
     }
     data += n;
     length -= static_cast<size_t>(n);
-    flushed_ += static_cast<uint64_t>(n);
+    Wrote(static_cast<uint64_t>(n));
   }
   return true;
+}
+
+void FileReplacement::Wrote(uint64_t length) {
+  flushed_ += length;
+  if (durable_ && flushed_ - writeback_ >= kWritebackStep) StartWriteback();
+}
+
+void FileReplacement::StartWriteback() {
+  // Only a start: nothing waits for the disk here, and a failure shows at
+  // the flush of the commit, which makes the file durable either way.
+  (void)sync_file_range(fd_, static_cast<off_t>(writeback_),
+                        static_cast<off_t>(flushed_ - writeback_), SYNC_FILE_RANGE_WRITE);
+  writeback_ = flushed_;
 }
 
 bool FileReplacement::Flush() {
@@ -88,7 +106,6 @@ bool FileReplacement::Write(const void* data, size_t length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (length >= kBufferSize / 2) return Flush() && WriteOut(bytes, length);
   if (buffer_.size() + length > kBufferSize && !Flush()) return false;
-  if (buffer_.capacity() == 0) buffer_.reserve(kBufferSize);
   buffer_.insert(buffer_.end(), bytes, bytes + length);
   return true;
 }
@@ -156,9 +173,10 @@ CopyResult CopyFileInto(int source_fd, FileReplacement& target, int* error) {
   };
   if (!target.Flush()) return write_failed();
   // Both descriptors' own positions move with the copy, so the loop below
-  // goes on where the kernel stopped, should it stop early.
+  // goes on where the kernel stopped, should it stop early. A few
+  // megabytes at a time, so that the disk's writes start as it goes.
   for (;;) {
-    const ssize_t n = copy_file_range(source_fd, nullptr, target.fd(), nullptr, size_t{1} << 30, 0);
+    const ssize_t n = copy_file_range(source_fd, nullptr, target.fd(), nullptr, kWritebackStep, 0);
     if (n > 0) {
       target.Wrote(static_cast<uint64_t>(n));
       continue;

@@ -7,7 +7,9 @@
 // RemoveTemporaryFiles with the prefix target + ".tmp").
 //
 // The bytes go through a small reused buffer, so a large file costs no
-// buffer of its own size. A target that is a symbolic link is replaced where
+// buffer of its own size. A durable replacement starts the disk's writes
+// every few megabytes as the file grows, so that the flush at the commit
+// finds most of the file on the disk already. A target that is a symbolic link is replaced where
 // the link points, and the link stays; an existing file keeps its mode, a
 // new one is private (0600).
 
@@ -48,7 +50,7 @@ class FileReplacement {
   // REQUIRES: Flush() first; the caller reports what it wrote with Wrote().
   int fd() const { return fd_; }
   bool Flush();
-  void Wrote(uint64_t length) { flushed_ += length; }
+  void Wrote(uint64_t length);
   // Records a failure found by a caller that wrote through fd().
   void Fail(int error);
 
@@ -60,6 +62,7 @@ class FileReplacement {
 
  private:
   bool WriteOut(const uint8_t* data, size_t length);
+  void StartWriteback();
   void Discard();
 
   std::string target_;
@@ -69,6 +72,7 @@ class FileReplacement {
   bool durable_;
   bool committed_ = false;
   uint64_t flushed_ = 0;         // bytes already in the file
+  uint64_t writeback_ = 0;       // bytes whose write to the disk was started
   std::vector<uint8_t> buffer_;  // bytes after them, not yet written
 };
 

@@ -130,9 +130,10 @@ int TELNR_Read_All(DBHANDLE& handle, TelnrRows& rows) {
         {offsetof(TELNRREC, Handy), sizeof record.Handy},
         {offsetof(TELNRREC, Email), sizeof record.Email},
         {offsetof(TELNRREC, Comment), sizeof record.Comment}};
+    TelnrRows::Appender sink = rows.Sink();
     const int64_t read = tamrin::ENGINE_ReadRecords(
         conn->conn_id, "TELNR",
-        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, rows.bytes());
+        {{reinterpret_cast<const uint8_t*>(&record), sizeof record}, kFields}, sink);
     if (read >= 0) {
       // The cursor as a select fetched to its end leaves it.
       AllRows().Clear();

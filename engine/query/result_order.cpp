@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "engine/query/sort_scratch.h"
+#include "engine/query/text_ranks.h"
+#include "engine/query/tie_order.h"
 #include "engine/store/compare.h"
 #include "wire/values.h"
 
@@ -82,119 +82,6 @@ bool FloatColumnIsOrdered(const RESDATA& result, int32_t column) {
     }
   }
   return true;
-}
-
-// Whether some of the n bytes is below the blank as a signed byte (a
-// control byte, or 0x80 to 0xFF), eight bytes at a time.
-bool HasByteBelowBlank(const uint8_t* bytes, int32_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes + i, sizeof w);
-    // A high bit set, or a byte that borrows when the blank is taken from it.
-    if ((w | ((w - kBlanks) & ~w)) & kHigh) return true;
-  }
-  for (; i < n; ++i)
-    if (static_cast<signed char>(bytes[i]) < ' ') return true;
-  return false;
-}
-
-// The text comparison ignores trailing blanks, yet a blank that ends one
-// text is compared as a byte against the other text's next byte, while a
-// text that has ended comes before any text that goes on with more than
-// blanks. So it agrees with each of two plain orders except on one kind
-// of pair (bytes below the blank, signed, are the control bytes and 0x80
-// to 0xFF):
-// - the texts without their trailing blanks in byte order, a prefix first
-//   (TextOrder::Trimmed), except for a text x followed only by blanks
-//   against x followed by a byte below the blank, where the blank wins;
-// - the texts padded with blanks without end in byte order
-//   (TextOrder::Padded), except for a text x that ends against x followed
-//   by blanks, if any, and then a byte below the blank, where x comes
-//   first.
-// Where a column's values hold no such pair for one of the orders, the
-// comparison is that order on them. Stored values are padded to their
-// column's size, so a column's values usually have one length and no pair
-// of the second kind.
-enum class TextOrder { None, Trimmed, Padded };
-
-TextOrder TextColumnOrder(const RESDATA& result, int32_t column) {
-  bool low_bytes = false;
-  bool one_length = true;
-  int32_t length = -1;
-  for (int32_t row = 0; row < result.row_count; ++row) {
-    RESDATA_Cell cell = RESDATA_CellAt(result, row, column);
-    if (!low_bytes)
-      low_bytes = HasByteBelowBlank(cell.bytes, cell.length > 0 ? cell.length - 1 : 0);
-    if (row == 0) length = cell.length;
-    if (cell.length != length) one_length = false;
-  }
-  if (!low_bytes) return TextOrder::Trimmed;
-  if (one_length) return TextOrder::Padded;
-  auto text_of = [&](int32_t row) {
-    return std::string_view(reinterpret_cast<const char*>(Cell(result, row, column)));
-  };
-  // Pairs of the first kind: for each byte below the blank in a value,
-  // whether some value equals the text before that byte, trailing blanks
-  // included, followed by at least one more blank. Values with trailing
-  // blanks are kept as the text without them, with the most blanks any of
-  // them has.
-  std::unordered_map<std::string_view, size_t> blanks;
-  for (int32_t row = 0; row < result.row_count; ++row) {
-    std::string_view text = text_of(row);
-    size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    if (n == text.size()) continue;
-    size_t& most = blanks[text.substr(0, n)];
-    most = std::max(most, text.size() - n);
-  }
-  bool trimmed_holds = true;
-  for (int32_t row = 0; row < result.row_count && trimmed_holds; ++row) {
-    std::string_view text = text_of(row);
-    size_t trimmed = 0;  // length of text[0, i) without its trailing blanks
-    for (size_t i = 0; i < text.size() && trimmed_holds; ++i) {
-      if (static_cast<signed char>(text[i]) < ' ') {
-        auto found = blanks.find(text.substr(0, trimmed));
-        if (found != blanks.end() && found->second > i - trimmed) trimmed_holds = false;
-      }
-      if (text[i] != ' ') trimmed = i + 1;
-    }
-  }
-  if (trimmed_holds) return TextOrder::Trimmed;
-  // Pairs of the second kind: for each byte below the blank in a value,
-  // whether some value equals the text before it with none, some or all of
-  // the blanks that come right before the byte.
-  std::unordered_set<std::string_view> values;
-  for (int32_t row = 0; row < result.row_count; ++row) values.insert(text_of(row));
-  for (int32_t row = 0; row < result.row_count; ++row) {
-    std::string_view text = text_of(row);
-    size_t trimmed = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (static_cast<signed char>(text[i]) < ' ')
-        for (size_t q = trimmed; q <= i; ++q)
-          if (values.count(text.substr(0, q))) return TextOrder::None;
-      if (text[i] != ' ') trimmed = i + 1;
-    }
-  }
-  return TextOrder::Padded;
-}
-
-// Whether the column's three-way comparison orders its values consistently
-// (a total preorder), so that sorting and grouping by it are sound; for a
-// text column also which plain order it is on them.
-bool ColumnIsOrdered(const RESDATA& result, int32_t column, TextOrder& text_order) {
-  text_order = TextOrder::Trimmed;
-  switch (ColumnType(result, column)) {
-    case DBTK_CHARACTER:
-      text_order = TextColumnOrder(result, column);
-      return text_order != TextOrder::None;
-    case DBTK_FLOAT:
-      return FloatColumnIsOrdered(result, column);
-    default:
-      return true;
-  }
 }
 
 // Appends the part of a value that decides equality under the column's
@@ -335,18 +222,39 @@ std::vector<int32_t> IdentityOrder(int32_t rows) {
   return order;
 }
 
-// One row of a column being ranked: a key whose order agrees with the
-// column's comparison wherever two keys differ, and what settles equal keys.
+// One row of a column other than text being ranked: a key whose order
+// agrees with the column's comparison wherever two keys differ.
 struct RankItem {
   uint64_t key;
   int32_t row;
-  int32_t length;  // CHARACTER: length without trailing blanks
 };
 
-// Numbers as keys in their own order.
-uint64_t SignedKey(int64_t v) {
-  return static_cast<uint64_t>(v) ^ (uint64_t{1} << 63);
+// The arrays of a sort, kept between sorts; per key the texts and ranks.
+struct KeyScratch {
+  ScratchArray<TextCell> texts;
+  ScratchArray<int32_t> rank;
+};
+struct SortScratch {
+  std::vector<KeyScratch> keys;
+  ScratchArray<uint32_t> numbers;
+  ScratchArray<uint64_t> packed;
+  ScratchArray<uint64_t> packed_buffer;
+  ScratchArray<const uint8_t*> cells;
+  ScratchArray<RankItem> items;
+  ScratchArray<RankItem> items_buffer;
+  ScratchArray<int32_t> order;
+  ScratchArray<int32_t> next;
+  ScratchArray<int32_t> sorted;
+  ScratchArray<int32_t> group_of;
+  ScratchArray<int32_t> counts;
+};
+
+SortScratch& TheSortScratch() {
+  static SortScratch scratch;
+  return scratch;
 }
+
+// FLOAT values as keys in their own order.
 uint64_t DoubleKey(double v) {
   if (v == 0) v = 0;  // -0 and 0 are one value
   uint64_t bits;
@@ -354,402 +262,174 @@ uint64_t DoubleKey(double v) {
   return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// The first eight bytes of a text without trailing blanks, each turned from
-// signed into unsigned order; `length` the trimmed length. For the trimmed
-// order the text is padded with zeros (so a text that is a prefix of
-// another, or that differs from it only in bytes 0x80, which become 0,
-// beyond its end, gets the same key), for the padded order with blanks.
-uint64_t TextKey(const uint8_t* value, TextOrder order, int32_t& length) {
-  size_t n = std::strlen(reinterpret_cast<const char*>(value));
-  while (n > 0 && value[n - 1] == ' ') --n;
-  length = static_cast<int32_t>(n);
-  const unsigned pad = order == TextOrder::Padded ? (' ' ^ 0x80u) : 0u;
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? (value[i] ^ 0x80u) : pad);
-  return key;
-}
-
-// Sorts by key alone: a least significant digit radix sort by bytes,
-// leaving out the bytes in which all keys agree.
-void SortByKey(std::vector<RankItem>& items) {
+// Sorts by key alone, keeping the order of equal keys: a least significant
+// digit radix sort by bytes, leaving out the bytes in which all keys agree.
+void SortByKey(std::span<RankItem> items, std::span<RankItem> buffer) {
   if (items.size() < 2) return;
   uint64_t differ = 0;
   for (const RankItem& item : items) differ |= item.key ^ items[0].key;
-  std::vector<RankItem> buffer;
+  std::span<RankItem> from = items;
+  std::span<RankItem> to = buffer;
   std::array<uint32_t, 256> count{};
   for (size_t b = 0; b < 8; ++b) {
     const int shift = static_cast<int>(8 * b);
     if (((differ >> shift) & 0xff) == 0) continue;
     count.fill(0);
-    for (const RankItem& item : items) ++count[(item.key >> shift) & 0xff];
+    for (const RankItem& item : from) ++count[(item.key >> shift) & 0xff];
     uint32_t sum = 0;
     for (uint32_t& c : count) {
       uint32_t n = c;
       c = sum;
       sum += n;
     }
-    buffer.resize(items.size());
-    for (const RankItem& item : items) buffer[count[(item.key >> shift) & 0xff]++] = item;
-    items.swap(buffer);
+    for (const RankItem& item : from) to[count[(item.key >> shift) & 0xff]++] = item;
+    std::swap(from, to);
   }
+  if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
 }
 
-// Dense ranks of the rows by one column (rows equal by the column's
-// comparison share a rank, 0 the first). REQUIRES: the column's comparison
-// is a consistent order (ColumnIsOrdered), for a text column `text_order`.
-std::vector<int32_t> ColumnRanks(const RESDATA& result, int32_t column, TextOrder text_order,
-                                 int32_t& distinct) {
+// Dense ranks of the rows by a FLOAT, DATE, TIME, TIMESTAMP or BINARY
+// column (rows equal by the column's comparison share a rank, 0 the
+// first). Returns the number of ranks. REQUIRES: the column's comparison
+// is a consistent order (FloatColumnIsOrdered for a FLOAT column).
+int32_t ColumnRanks(const RESDATA& result, int32_t column, std::span<int32_t> rank) {
+  SortScratch& scratch = TheSortScratch();
   const Token type = ColumnType(result, column);
   const size_t rows = static_cast<size_t>(result.row_count);
-  std::vector<const uint8_t*> cells(rows);
-  std::vector<RankItem> items(rows);
+  std::span<const uint8_t*> cells = scratch.cells.Get(rows);
+  std::span<RankItem> items = scratch.items.Get(rows);
+  const bool floats = type == DBTK_FLOAT;
   for (size_t row = 0; row < rows; ++row) {
     const uint8_t* value = Cell(result, static_cast<int32_t>(row), column);
     cells[row] = value;
-    RankItem& item = items[row];
-    item.row = static_cast<int32_t>(row);
-    item.length = 0;
-    switch (type) {
-      case DBTK_SMALLINT:
-        item.key = SignedKey(LoadInt16(value));
-        break;
-      case DBTK_INTEGER:
-        item.key = SignedKey(LoadInt32(value));
-        break;
-      case DBTK_FLOAT:
-        item.key = DoubleKey(LoadDouble(value));
-        break;
-      case DBTK_CHARACTER:
-        item.key = TextKey(value, text_order, item.length);
-        break;
-      default:
-        item.key = 0;  // the comparison alone decides
-        break;
-    }
+    // Other values have no key: the comparison alone decides.
+    items[row] = {floats ? DoubleKey(LoadDouble(value)) : 0, static_cast<int32_t>(row)};
   }
-  const bool keys_decide = type == DBTK_SMALLINT || type == DBTK_INTEGER || type == DBTK_FLOAT;
-  // Of two equal keys: texts that fit into the key are ordered by their
-  // length in the trimmed order (the shorter is a prefix of the other) and
-  // equal in the padded one (where their lengths cannot differ); all else
-  // by comparison.
-  const bool padded = text_order == TextOrder::Padded;
-  auto three_way = [&](const RankItem& a, const RankItem& b) {
-    if (a.key != b.key) return a.key < b.key ? -1 : 1;
-    if (keys_decide) return 0;
-    if (type == DBTK_CHARACTER && a.length <= 8 && b.length <= 8)
-      return a.length == b.length || padded ? 0 : (a.length < b.length ? -1 : 1);
+  auto compare = [&](const RankItem& a, const RankItem& b) {
     return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]);
   };
-  SortByKey(items);
-  if (!keys_decide) {
-    // Runs of equal keys are put in order by what settles them, unless they
-    // are equal already.
-    auto less = [&](const RankItem& a, const RankItem& b) { return three_way(a, b) < 0; };
-    for (size_t begin = 0; begin < rows;) {
-      size_t end = begin + 1;
-      bool same = true;
-      for (; end < rows && items[end].key == items[begin].key; ++end)
-        if (same && three_way(items[begin], items[end]) != 0) same = false;
-      if (!same)
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                  items.begin() + static_cast<std::ptrdiff_t>(end), less);
-      begin = end;
-    }
+  auto three_way = [&](const RankItem& a, const RankItem& b) {
+    if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    return floats ? 0 : compare(a, b);
+  };
+  if (floats) {
+    SortByKey(items, scratch.items_buffer.Get(rows));
+  } else {
+    std::sort(items.begin(), items.end(),
+              [&](const RankItem& a, const RankItem& b) { return compare(a, b) < 0; });
   }
   // FLOAT values within the tolerance are equal: sorted by value, such
   // values are neighbours.
-  auto differ = [&](const RankItem& a, const RankItem& b) {
-    if (type == DBTK_FLOAT)
-      return CmpData(type, cells[static_cast<size_t>(a.row)], cells[static_cast<size_t>(b.row)]) !=
-             0;
-    return three_way(a, b) != 0;
-  };
-  std::vector<int32_t> rank(rows);
   int32_t current = 0;
   for (size_t i = 0; i < rows; ++i) {
-    if (i > 0 && differ(items[i - 1], items[i])) ++current;
+    if (i > 0 &&
+        (floats ? compare(items[i - 1], items[i]) : three_way(items[i - 1], items[i])) != 0)
+      ++current;
     rank[static_cast<size_t>(items[i].row)] = current;
   }
-  distinct = current + 1;
-  return rank;
+  return current + 1;
 }
 
-// The rows ordered by the keys, rows equal in every key in row order: one
-// stable counting sort by each key's ranks, the last key first.
-std::vector<int32_t> StableKeyOrder(const RESDATA& result, const OrderKeys& keys,
-                                    const std::vector<TextOrder>& text_orders,
-                                    std::vector<std::vector<int32_t>>& ranks) {
+// Dense ranks of the rows by a SMALLINT or INTEGER column; `sorted` gets
+// the rows in the order of their ranks, equal ones in row order. Returns
+// the number of ranks. Numbers that span little more than there are rows
+// are counted out directly; others are sorted as (number, row) pairs in
+// eight bytes by a least significant digit radix sort of the bytes in
+// which the numbers differ.
+int32_t WholeNumberRanks(const RESDATA& result, int32_t column, std::span<int32_t> rank,
+                         std::span<int32_t> sorted) {
+  SortScratch& scratch = TheSortScratch();
+  const Token type = ColumnType(result, column);
   const size_t rows = static_cast<size_t>(result.row_count);
-  std::vector<int32_t> order = IdentityOrder(result.row_count);
-  std::vector<int32_t> next(rows);
-  ranks.assign(keys.columns.size(), {});
-  for (size_t k = keys.columns.size(); k-- > 0;) {
-    int32_t distinct = 0;
-    ranks[k] = ColumnRanks(result, keys.columns[k], text_orders[k], distinct);
-    std::vector<int32_t>& rank = ranks[k];
-    if (keys.directions[k] < 0)
-      for (int32_t& r : rank) r = distinct - 1 - r;
-    std::vector<int32_t> start(static_cast<size_t>(distinct) + 1, 0);
-    for (int32_t r : rank) ++start[static_cast<size_t>(r) + 1];
-    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    for (int32_t row : order)
-      next[static_cast<size_t>(start[static_cast<size_t>(rank[static_cast<size_t>(row)])]++)] = row;
-    order.swap(next);
-  }
-  return order;
-}
-
-// Which of the positions 0 .. n-1 are present, counted and selected by
-// rank in O(log n) (a binary indexed tree, sized to a power of two so that
-// a selection never leaves it).
-class PositionSet {
- public:
-  // With `full`, every position is present, else none.
-  PositionSet(size_t n, bool full) {
-    while (size_ < n + 1) size_ *= 2;
-    tree_.assign(size_, 0);
-    if (full) {
-      // Node i counts the present positions among i - lowbit(i) .. i - 1.
-      for (size_t i = 1; i < size_; ++i) {
-        size_t low = i - (i & (~i + 1));
-        tree_[i] = static_cast<int32_t>(std::min(i, n) > low ? std::min(i, n) - low : 0);
-      }
-    }
-  }
-
-  void Insert(size_t position) { Change(position, 1); }
-  void Erase(size_t position) { Change(position, -1); }
-
-  // How many present positions lie below `position`.
-  int32_t Below(size_t position) const {
-    int32_t count = 0;
-    for (size_t i = position; i > 0; i -= i & (~i + 1)) count += tree_[i];
-    return count;
-  }
-
-  // The present position with exactly k present positions below it.
-  // REQUIRES: 0 <= k < the number of present positions.
-  size_t Select(int32_t k) const {
-    size_t at = 0;
-    for (size_t step = size_ / 2; step > 0; step /= 2) {
-      int32_t count = tree_[at + step];
-      bool take = count <= k;
-      at += take ? step : 0;
-      k -= take ? count : 0;
-    }
-    return at;
-  }
-
- private:
-  void Change(size_t position, int32_t delta) {
-    for (size_t i = position + 1; i < size_; i += i & (~i + 1)) tree_[i] += delta;
-  }
-
-  std::vector<int32_t> tree_;
-  size_t size_ = 1;
-};
-
-// Copies n entries of a ring (its size a power of two) from index `from`
-// to index `to`, both taken modulo the size; the two stretches must not
-// overlap.
-void CopyInRing(std::vector<int32_t>& ring, size_t to, size_t from, size_t n) {
-  const size_t mask = ring.size() - 1;
-  while (n > 0) {
-    size_t t = to & mask;
-    size_t f = from & mask;
-    size_t chunk = std::min({n, ring.size() - t, ring.size() - f});
-    std::memcpy(&ring[t], &ring[f], chunk * sizeof(int32_t));
-    to += chunk;
-    from += chunk;
-    n -= chunk;
-  }
-}
-
-// The queue of a group (see AppendGroup) as a ring of twice the group's
-// size: joining writes behind the back, a turn copies rows from the front
-// behind the back, or from the back in front of the front when that is
-// shorter. Appends the queue front to back.
-template <typename Stretches>
-void TurnInRing(std::span<const int32_t> group, const Stretches& stretches,
-                std::vector<int32_t>& out) {
-  size_t capacity = 1;
-  while (capacity < 2 * group.size()) capacity *= 2;
-  const size_t mask = capacity - 1;
-  std::vector<int32_t> ring(capacity);
-  size_t front = 0;
-  size_t count = 0;
-  for (const auto& stretch : stretches) {
-    for (; count < static_cast<size_t>(stretch.joined); ++count)
-      ring[(front + count) & mask] = group[count];
-    size_t turn = static_cast<size_t>(stretch.turn);
-    if (turn <= count - turn) {
-      CopyInRing(ring, front + count, front, turn);
-      front = (front + turn) & mask;
-    } else {
-      size_t back = count - turn;
-      CopyInRing(ring, front - back, front + count - back, back);
-      front = (front - back) & mask;
-    }
-  }
-  for (size_t i = 0; i < count; ++i) out.push_back(ring[(front + i) & mask]);
-}
-
-// The same queue without moving rows: the queue is read as a line in which
-// a joining row goes just before the front, at index `front`; the last row
-// to join is where its index says, and each earlier one takes the place its
-// index names among the places the later ones left free.
-template <typename Stretches>
-void PlaceByJoins(std::span<const int32_t> group, const Stretches& stretches,
-                  std::vector<int32_t>& out) {
-  std::vector<int32_t> joins_at;
-  int64_t front = 0;
-  int32_t joined = 0;
-  for (const auto& stretch : stretches) {
-    const int32_t d = stretch.joined;
-    for (; joined < d; ++joined) {
-      joins_at.push_back(static_cast<int32_t>(front));
-      ++front;
-    }
-    if (d > 0) {
-      // The front lies within the queue, or just past its end after joins.
-      if (front >= d) front -= d;
-      front += stretch.turn;
-      if (front >= d) front -= d;
-    }
-  }
-  std::vector<int32_t> queue(static_cast<size_t>(joined));
-  PositionSet free_places(static_cast<size_t>(joined), true);
-  for (int32_t i = joined - 1; i >= 0; --i) {
-    size_t place = free_places.Select(joins_at[static_cast<size_t>(i)]);
-    queue[place] = group[static_cast<size_t>(i)];
-    free_places.Erase(place);
-  }
-  auto first = queue.begin() + static_cast<std::ptrdiff_t>(front % joined);
-  out.insert(out.end(), first, queue.end());
-  out.insert(out.end(), queue.begin(), first);
-}
-
-// Appends the rows of one group of rows equal in all keys in the order the
-// exchange sort leaves them. `group` holds their positions, ascending;
-// `smaller_below[i]` how many rows that sort before the group lie at
-// positions below group[i]; `smaller_count` how many there are in all.
-//
-// Why this is the exchange sort's order: number the positions that hold a
-// row of the group or a smaller one S[0] < S[1] < ..., and the smaller
-// rows' positions L[0] < L[1] < ... Whatever the rows, at step t the
-// group's and the smaller rows occupy S[t..] and the smaller ones L[t..],
-// so at step t only the group's row at S[t] moves, if there is one: to
-// L[t]. Let d(t) be the number of the group's positions below L[t]; it
-// never decreases, and that row lands at S-index t + d(t). At step t the
-// S-indices t .. t + d(t) - 1 hold rows of the group: a queue that turns
-// by one each step, front to back. Where d grows, the group's next rows in
-// position order join the back first. When the smaller rows are used up,
-// the queue comes out front to back, then the rows never reached, in
-// position order.
-//
-// Between two rises of d the queue only turns, so each stretch is one
-// rotation. Where the rotations move few rows in all, the queue is turned
-// in a ring of twice its size; otherwise the rows' final places are found
-// from where each joined, in reverse order of joining (O(log) per row).
-void AppendGroup(std::span<const int32_t> group, std::span<const int32_t> smaller_below,
-                 int32_t smaller_count, std::vector<int32_t>& out) {
-  const int32_t size = static_cast<int32_t>(group.size());
-  // Per stretch: the rows joined by its start, then how far the queue turns.
-  struct Stretch {
-    int32_t joined;
-    int32_t turn;
-  };
-  std::vector<Stretch> stretches;
-  int64_t moves = 0;  // rows a ring moves, each turn taken the shorter way
-  int32_t d = 0;
-  for (int32_t t = 0; t < smaller_count;) {
-    // The group's rows below L[t] are those with at most t smaller rows below.
-    while (d < size && smaller_below[static_cast<size_t>(d)] <= t) ++d;
-    // d stays the same up to the smaller rows above the group's next row.
-    int32_t end = d < size ? smaller_below[static_cast<size_t>(d)] : smaller_count;
-    end = std::max(end, t + 1);
-    int32_t turn = d > 0 ? (end - t) % d : 0;
-    stretches.push_back({d, turn});
-    moves += std::min(turn, d - turn);
-    t = end;
-  }
-  const int32_t joined = d;
-  if (joined > 0) {
-    const int64_t log = std::bit_width(static_cast<uint32_t>(joined));
-    if (moves <= int64_t{4} * joined * log) {
-      TurnInRing(group, stretches, out);
-    } else {
-      PlaceByJoins(group, stretches, out);
-    }
-  }
-  out.insert(out.end(), group.begin() + joined, group.end());
-}
-
-// For each row of a group of several rows, how many rows of earlier groups
-// lie at lower positions; `group_of` gives every row's group in sort order.
-std::vector<int32_t> SmallerBelow(const std::vector<int32_t>& group_of, int32_t groups,
-                                  const std::vector<int32_t>& tied_rows) {
-  const size_t rows = group_of.size();
-  std::vector<int32_t> below(rows, 0);
-  // A few tied rows are counted directly; otherwise one pass in position
-  // order over a tree of counts per group.
-  if (tied_rows.size() <= 2 * static_cast<size_t>(std::bit_width(static_cast<uint32_t>(groups)))) {
-    for (int32_t row : tied_rows) {
-      int32_t mine = group_of[static_cast<size_t>(row)];
-      int32_t count = 0;
-      for (int32_t q = 0; q < row; ++q) count += group_of[static_cast<size_t>(q)] < mine;
-      below[static_cast<size_t>(row)] = count;
-    }
-    return below;
-  }
-  PositionSet seen(static_cast<size_t>(groups), false);
+  // The numbers with the sign bit flipped, so that they count upwards.
+  std::span<uint32_t> numbers = scratch.numbers.Get(rows);
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
   for (size_t row = 0; row < rows; ++row) {
-    size_t mine = static_cast<size_t>(group_of[row]);
-    below[row] = seen.Below(mine);
-    seen.Insert(mine);
+    const uint8_t* value = Cell(result, static_cast<int32_t>(row), column);
+    int32_t v = type == DBTK_SMALLINT ? LoadInt16(value) : LoadInt32(value);
+    uint32_t n = static_cast<uint32_t>(v) ^ 0x80000000u;
+    numbers[row] = n;
+    low = std::min(low, n);
+    high = std::max(high, n);
   }
-  return below;
+  const size_t span = size_t{high - low} + 1;
+  int32_t distinct = 0;
+  if (span <= 2 * rows + 256) {
+    // start[v]: where the rows of number low + v begin in `sorted`; rank_of
+    // its rank.
+    std::span<int32_t> start = scratch.counts.Get(span + 1);
+    std::span<int32_t> rank_of = scratch.next.Get(span);
+    std::fill(start.begin(), start.end(), 0);
+    for (uint32_t n : numbers) ++start[n - low + 1];
+    int32_t sum = 0;
+    for (size_t v = 0; v < span; ++v) {
+      const int32_t count = start[v + 1];
+      start[v] = sum;
+      rank_of[v] = distinct;
+      distinct += count > 0 ? 1 : 0;
+      sum += count;
+    }
+    for (size_t row = 0; row < rows; ++row) {
+      const size_t v = numbers[row] - low;
+      sorted[static_cast<size_t>(start[v]++)] = static_cast<int32_t>(row);
+      rank[row] = rank_of[v];
+    }
+    return distinct;
+  }
+  std::span<uint64_t> from = scratch.packed.Get(rows);
+  std::span<uint64_t> to = scratch.packed_buffer.Get(rows);
+  for (size_t row = 0; row < rows; ++row) from[row] = uint64_t{numbers[row]} << 32 | row;
+  const uint32_t differ = low ^ high;
+  std::array<uint32_t, 256> count{};
+  for (int shift = 32; shift < 64; shift += 8) {
+    // Above the highest byte in which the lowest and the highest number
+    // differ, all numbers agree.
+    if ((uint64_t{differ} << 32) >> shift == 0) break;
+    count.fill(0);
+    for (uint64_t item : from) ++count[(item >> shift) & 0xff];
+    uint32_t sum = 0;
+    for (uint32_t& c : count) sum += std::exchange(c, sum);
+    for (uint64_t item : from) to[count[(item >> shift) & 0xff]++] = item;
+    std::swap(from, to);
+  }
+  for (size_t i = 0; i < rows; ++i) {
+    if (i > 0 && (from[i] >> 32) != (from[i - 1] >> 32)) ++distinct;
+    const size_t row = from[i] & 0xffffffffu;
+    sorted[i] = static_cast<int32_t>(row);
+    rank[row] = distinct;
+  }
+  return distinct + 1;
 }
 
-// The exchange sort's output from the rows sorted stably by the keys, which
-// must be a consistent order (a total preorder): group by group in sort
-// order, each group placed by AppendGroup.
-template <typename Equal>
-std::vector<int32_t> ExchangeOrderFromSorted(const std::vector<int32_t>& sorted,
-                                             const Equal& equal) {
-  const size_t rows = sorted.size();
-  std::vector<int32_t> group_of(rows);
-  std::vector<size_t> group_start;  // in `sorted`, one entry per group and one at the end
-  std::vector<int32_t> tied_rows;
-  for (size_t i = 0; i < rows; ++i) {
-    if (i == 0 || !equal(sorted[i - 1], sorted[i])) group_start.push_back(i);
-    group_of[static_cast<size_t>(sorted[i])] = static_cast<int32_t>(group_start.size() - 1);
-  }
-  group_start.push_back(rows);
-  const int32_t groups = static_cast<int32_t>(group_start.size() - 1);
-  for (int32_t g = 0; g < groups; ++g)
-    if (group_start[static_cast<size_t>(g) + 1] - group_start[static_cast<size_t>(g)] > 1)
-      for (size_t i = group_start[static_cast<size_t>(g)];
-           i < group_start[static_cast<size_t>(g) + 1]; ++i)
-        tied_rows.push_back(sorted[i]);
-  std::vector<int32_t> below = SmallerBelow(group_of, groups, tied_rows);
+// `out` gets the rows of `in` ordered by rank, rows of one rank in their
+// order in `in` (a counting sort).
+void OrderByRank(std::span<const int32_t> in, std::span<const int32_t> rank, int32_t distinct,
+                 std::span<int32_t> out) {
+  std::span<int32_t> start = TheSortScratch().counts.Get(static_cast<size_t>(distinct) + 1);
+  std::fill(start.begin(), start.end(), 0);
+  for (int32_t r : rank) ++start[static_cast<size_t>(r) + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  for (int32_t row : in)
+    out[static_cast<size_t>(start[static_cast<size_t>(rank[static_cast<size_t>(row)])]++)] = row;
+}
 
-  std::vector<int32_t> out;
-  out.reserve(rows);
-  std::vector<int32_t> group_below;
-  for (int32_t g = 0; g < groups; ++g) {
-    size_t begin = group_start[static_cast<size_t>(g)];
-    size_t end = group_start[static_cast<size_t>(g) + 1];
-    std::span<const int32_t> group(sorted.data() + begin, end - begin);
-    if (group.size() == 1) {
-      out.push_back(group[0]);
-      continue;
-    }
-    group_below.clear();
-    for (int32_t row : group) group_below.push_back(below[static_cast<size_t>(row)]);
-    AppendGroup(group, group_below, static_cast<int32_t>(begin), out);
+// Turns ascending ranks into descending ones; `sorted`, when given, from
+// the ascending order into the descending one (ranks reversed, rows of
+// one rank still in row order).
+void ReverseRanks(std::span<int32_t> rank, int32_t distinct, std::span<int32_t> sorted) {
+  for (int32_t& r : rank) r = distinct - 1 - r;
+  if (sorted.empty()) return;
+  std::span<int32_t> reversed = TheSortScratch().next.Get(sorted.size());
+  auto at = reversed.begin();
+  for (auto end = sorted.end(); end != sorted.begin();) {
+    auto begin = end - 1;
+    const int32_t mine = rank[static_cast<size_t>(*begin)];
+    while (begin != sorted.begin() && rank[static_cast<size_t>(*(begin - 1))] == mine) --begin;
+    at = std::copy(begin, end, at);
+    end = begin;
   }
-  return out;
+  std::copy(reversed.begin(), reversed.end(), sorted.begin());
 }
 
 void LiteralExchangeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
@@ -758,9 +438,10 @@ void LiteralExchangeSort(std::vector<int32_t>& order, const KeyOrder& cmp) {
       if (cmp(order[j], order[i]) < 0) std::swap(order[i], order[j]);
 }
 
-void StoreOrder(RESDATA& result, const std::vector<int32_t>& order) {
-  if (result.row_order.size() < order.size()) result.row_order.resize(order.size());
-  std::copy(order.begin(), order.end(), result.row_order.begin());
+std::span<int32_t> RowOrder(RESDATA& result) {
+  const size_t rows = static_cast<size_t>(result.row_count);
+  if (result.row_order.size() < rows) result.row_order.resize(rows);
+  return {result.row_order.data(), rows};
 }
 
 }  // namespace
@@ -769,33 +450,100 @@ void RESULT_ExchangeSort(RESDATA& result, const OrderKeys& keys) {
   KeyOrder cmp(result, keys);
   std::vector<int32_t> order = IdentityOrder(result.row_count);
   LiteralExchangeSort(order, cmp);
-  StoreOrder(result, order);
+  std::copy(order.begin(), order.end(), RowOrder(result).begin());
 }
 
 void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
   if (result.row_count < 2 || keys.columns.empty()) return;
-  bool ordered = true;
-  std::vector<TextOrder> text_orders(keys.columns.size());
-  for (size_t k = 0; k < keys.columns.size(); ++k)
-    if (!ColumnIsOrdered(result, keys.columns[k], text_orders[k])) ordered = false;
-  if (!ordered) {
-    RESULT_ExchangeSort(result, keys);
-    return;
+  SortScratch& scratch = TheSortScratch();
+  const size_t rows = static_cast<size_t>(result.row_count);
+  const size_t key_count = keys.columns.size();
+  if (scratch.keys.size() < key_count) scratch.keys.resize(key_count);
+  // Each key column's comparison must be a consistent order of its values
+  // (a total preorder) for sorting and grouping by it to be sound; for a
+  // text column, which plain order it is on them.
+  std::vector<TextOrder> text_orders(key_count, TextOrder::None);
+  for (size_t k = 0; k < key_count; ++k) {
+    const int32_t column = keys.columns[k];
+    bool ordered = true;
+    switch (ColumnType(result, column)) {
+      case DBTK_CHARACTER: {
+        std::span<TextCell> texts = scratch.keys[k].texts.Get(rows);
+        text_orders[k] = TextColumnOrder(texts, ReadTextCells(result, column, texts));
+        ordered = text_orders[k] != TextOrder::None;
+        break;
+      }
+      case DBTK_FLOAT:
+        ordered = FloatColumnIsOrdered(result, column);
+        break;
+      default:
+        break;
+    }
+    if (!ordered) {
+      RESULT_ExchangeSort(result, keys);
+      return;
+    }
   }
-  // A stable sort keeps equal rows in their positions' order, as the
-  // groups' placement needs; without two equal rows its order is already
-  // the exchange sort's, the one sorted order.
-  std::vector<std::vector<int32_t>> ranks;
-  std::vector<int32_t> order = StableKeyOrder(result, keys, text_orders, ranks);
-  auto equal = [&ranks](int32_t a, int32_t b) {
-    for (const std::vector<int32_t>& rank : ranks)
-      if (rank[static_cast<size_t>(a)] != rank[static_cast<size_t>(b)]) return false;
-    return true;
-  };
-  bool ties = false;
-  for (size_t i = 1; i < order.size() && !ties; ++i) ties = equal(order[i - 1], order[i]);
-  if (ties) order = ExchangeOrderFromSorted(order, equal);
-  StoreOrder(result, order);
+  // The rows sorted stably by the keys (equal rows in row order, as the
+  // placement of equal rows needs): one stable sort by each key's ranks,
+  // the last key first. The last key's ranking gives its order itself.
+  std::span<int32_t> order = scratch.order.Get(rows);
+  int32_t first_distinct = 0;
+  for (size_t k = key_count; k-- > 0;) {
+    const int32_t column = keys.columns[k];
+    std::span<int32_t> rank = scratch.keys[k].rank.Get(rows);
+    const bool last = k + 1 == key_count;
+    std::span<int32_t> sorted = last ? order : scratch.sorted.Get(rows);
+    bool has_sorted = false;
+    int32_t distinct = 0;
+    const Token type = ColumnType(result, column);
+    if (type == DBTK_CHARACTER) {
+      distinct = RankTexts(scratch.keys[k].texts.Get(rows), text_orders[k], rank, sorted);
+      has_sorted = true;
+    } else if (type == DBTK_SMALLINT || type == DBTK_INTEGER) {
+      distinct = WholeNumberRanks(result, column, rank, sorted);
+      has_sorted = true;
+    } else {
+      distinct = ColumnRanks(result, column, rank);
+    }
+    if (keys.directions[k] < 0)
+      ReverseRanks(rank, distinct, last && has_sorted ? sorted : std::span<int32_t>());
+    if (k == 0) first_distinct = distinct;
+    if (last && has_sorted) continue;
+    if (last)
+      for (size_t row = 0; row < rows; ++row) order[row] = static_cast<int32_t>(row);
+    std::span<int32_t> next = scratch.next.Get(rows);
+    OrderByRank(order, rank, distinct, next);
+    std::copy(next.begin(), next.end(), order.begin());
+  }
+  // Rows equal in every key form a group; with one key its ranks number the
+  // groups. Without two equal rows the stable order is already the
+  // exchange sort's, the one sorted order.
+  std::span<int32_t> group_of;
+  int32_t groups = 0;
+  if (key_count == 1) {
+    group_of = scratch.keys[0].rank.Get(rows);
+    groups = first_distinct;
+  } else {
+    group_of = scratch.group_of.Get(rows);
+    std::vector<std::span<int32_t>> ranks;
+    for (size_t k = 0; k < key_count; ++k) ranks.push_back(scratch.keys[k].rank.Get(rows));
+    auto same = [&ranks](int32_t a, int32_t b) {
+      for (std::span<int32_t> rank : ranks)
+        if (rank[static_cast<size_t>(a)] != rank[static_cast<size_t>(b)]) return false;
+      return true;
+    };
+    for (size_t i = 0; i < rows; ++i) {
+      if (i == 0 || !same(order[i - 1], order[i])) ++groups;
+      group_of[static_cast<size_t>(order[i])] = groups - 1;
+    }
+  }
+  std::span<int32_t> out = RowOrder(result);
+  if (static_cast<size_t>(groups) == rows) {
+    std::copy(order.begin(), order.end(), out.begin());
+  } else {
+    ExchangeOrderOfGroups(order, group_of, groups, out);
+  }
 }
 
 }  // namespace tamrin

@@ -1,6 +1,6 @@
-// Rows of a table straight into fixed-size records: what a save of the
-// phone book would otherwise get through a whole select, its result set,
-// the response and a fill of every field.
+// Rows of a table straight into fixed-size records, a chunk at a time:
+// what a save of the phone book would otherwise get through a whole
+// select, its result set, the response and a fill of every field.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -21,20 +21,36 @@ constexpr int32_t kFlagColumnSize = 2;
 // The records a sink gets at a time.
 constexpr size_t kChunkBytes = size_t{256} << 10;
 
-// The field as the client's text fill leaves it: zeros, then the value up to
-// its zero byte, cut so that the field's last byte stays zero.
+// The bytes before the value's first zero byte (all of them without one),
+// eight at a time: a stored text is padded with blanks to its column's
+// width, so the zero comes late or not at all.
+size_t TextLength(const uint8_t* value, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t length = 0;
+  for (; length + 8 <= size; length += 8) {
+    uint64_t word;
+    std::memcpy(&word, value + length, 8);
+    if (((word - kOnes) & ~word & kHighs) != 0) break;  // a zero byte among the eight
+  }
+  while (length < size && value[length] != 0) ++length;
+  return length;
+}
+
+// The field as the client's text fill leaves it: the value up to its zero
+// byte, cut so that the field's last byte stays zero, then zeros.
 void FillTextField(uint8_t* field, int32_t field_size, const uint8_t* value, int32_t value_size) {
-  std::memset(field, 0, static_cast<size_t>(field_size));
+  const auto size = static_cast<size_t>(field_size);
   if (value_size == kFlagColumnSize) {
     const uint8_t c = value[0];
+    std::memset(field, 0, size);
     field[0] = c == 0 ? '0' : c == 1 ? '1' : c;
   } else {
-    const void* end = std::memchr(value, 0, static_cast<size_t>(value_size));
-    const size_t length = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - value)
-                              : static_cast<size_t>(value_size);
-    std::memcpy(field, value, std::min(length, static_cast<size_t>(field_size)));
+    const size_t length = std::min(TextLength(value, static_cast<size_t>(value_size)), size - 1);
+    std::memcpy(field, value, length);
+    std::memset(field + length, 0, size - length);
   }
-  field[field_size - 1] = 0;
+  field[size - 1] = 0;
 }
 
 }  // namespace
@@ -80,7 +96,11 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
   // One chunk of whole records, reused: it stays in the cache, and the
   // records cost no memory of their own size.
   const size_t chunk_records = std::max<size_t>(1, kChunkBytes / record_size);
+  // Every record in it starts as `initial` once; each row then overwrites
+  // only its fields, so the bytes around them stay as they are.
   std::vector<uint8_t> chunk(std::min(chunk_records, static_cast<size_t>(rows)) * record_size);
+  for (size_t at = 0; at < chunk.size(); at += record_size)
+    std::memcpy(chunk.data() + at, layout.initial.data(), record_size);
   size_t filled = 0;
   int64_t written = 0;
   int32_t scan = STORE_Rewind(store);
@@ -89,7 +109,6 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
        r = STORE_NextRow(store, scan, ts)) {
     uint8_t* record = chunk.data() + filled * record_size;
     const uint8_t* row = STORE_Data(store, r);
-    std::memcpy(record, layout.initial.data(), record_size);
     for (size_t i = 0; i < columns.size(); ++i) {
       const RecordField& f = layout.fields[i];
       FillTextField(record + f.position, f.size, row + columns[i]->offset, columns[i]->size);
@@ -105,31 +124,6 @@ int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const Record
     written += static_cast<int64_t>(filled);
   }
   return written;
-}
-
-int64_t ENGINE_ReadRecords(int32_t conn_id, const char* table_name, const RecordLayout& layout,
-                           std::vector<uint8_t>& out) {
-  // Appends to the buffer: room for every record is taken at once, without
-  // the zero fill of a resize that the records would overwrite anyway.
-  class Appender final : public RecordSink {
-   public:
-    explicit Appender(std::vector<uint8_t>& out, size_t record_size)
-        : out_(out), record_size_(record_size) {}
-    bool Begin(int64_t records) override {
-      out_.reserve(out_.size() + static_cast<size_t>(records) * record_size_);
-      return true;
-    }
-    bool Write(std::span<const uint8_t> records) override {
-      out_.insert(out_.end(), records.begin(), records.end());
-      return true;
-    }
-
-   private:
-    std::vector<uint8_t>& out_;
-    size_t record_size_;
-  };
-  Appender appender(out, layout.initial.size());
-  return ENGINE_ReadRecords(conn_id, table_name, layout, appender);
 }
 
 }  // namespace tamrin

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/query/text_ranks.h"
 #include "engine/store/compare.h"
 #include "wire/resdata.h"
 #include "wire/values.h"
@@ -248,6 +249,170 @@ TEST(ResultOrder, FloatsWithinTheTolerance) {
     for (int direction : {1, -1}) {
       auto [fast, literal] = BothOrders(result, OrderKeys{{2}, {direction}});
       EXPECT_EQ(fast, literal) << values[1] << " direction " << direction;
+    }
+    RESDATA_Free(result);
+  }
+}
+
+// Texts that the ranking sorts by their bytes, eight at a time: long
+// shared prefixes, texts that differ only after byte 8, 16 or 24 or past
+// the words kept per row, blank-padded as stored or not, bytes from 0x80
+// up and control bytes, under both directions and a second key. Each case
+// names the order its texts are in, so that it is known to reach the
+// ranking rather than the exchange sort.
+TEST(ResultOrder, TextsRankedByTheirBytes) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> stems;
+    const char* tail_bytes;  // of a random tail after a stem
+    size_t longest_tail;
+    int32_t size;  // CHARACTER(size)
+    bool padded;   // with blanks up to the size, as stored
+    TextOrder order;
+  };
+  const std::string long_stem(70, 'm');
+  const Case cases[] = {
+      {"differ after byte 8",
+       {"Zimmerma", "Zimmermann", "Zimmermb"},
+       "ab ",
+       4,
+       20,
+       true,
+       TextOrder::Trimmed},
+      {"differ after byte 16",
+       {"Zimmermann Peter", "Zimmermann Petra"},
+       "0123 ",
+       6,
+       35,
+       false,
+       TextOrder::Trimmed},
+      {"differ after byte 24", {"Zimmermann Peter 1234567"}, "09", 5, 35, true, TextOrder::Trimmed},
+      {"past the kept words",
+       {long_stem, long_stem + "n", long_stem.substr(1) + "n"},
+       "ab",
+       4,
+       80,
+       true,
+       TextOrder::Trimmed},
+      {"umlauts, padded",
+       {"M\x81ller ", "M\x94ller ", "Meier "},
+       "a\x81\x84 ",
+       5,
+       35,
+       true,
+       TextOrder::Padded},
+      {"umlauts past the kept words",
+       {long_stem, long_stem + "\x81"},
+       "\x81"
+       "a",
+       3,
+       80,
+       true,
+       TextOrder::Padded},
+      {"control bytes, padded", {"ab", "ab\x01"}, "\x01\x1f a", 6, 12, true, TextOrder::Padded},
+      {"0x80 at a word's end",
+       {"abcdefg", "abcdefgh", "abcdefgh\x80", "abcdefghabcdefgh"},
+       "\x80"
+       "a",
+       4,
+       24,
+       false,
+       TextOrder::Trimmed},
+      {"trailing blanks of several lengths",
+       {"a", "a b", "abcdefgh"},
+       " b",
+       10,
+       20,
+       false,
+       TextOrder::Trimmed},
+      {"empty and blank texts", {"", " "}, " ", 3, 8, false, TextOrder::Trimmed},
+  };
+  const std::vector<OrderKeys> key_sets = {
+      {{1}, {1}}, {{1}, {-1}}, {{1, 0}, {1, -1}}, {{0, 1}, {1, -1}}};
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      std::mt19937 rng(seed);
+      RESDATA result;
+      RESDATA_Init(result);
+      RESDATA_Header_Data(result, "NU", DBTK_INTEGER, 4);
+      RESDATA_Header_Data(result, "TX", DBTK_CHARACTER, c.size + 1);
+      const size_t kinds = std::strlen(c.tail_bytes);
+      for (int i = 0; i < 500; ++i) {
+        int32_t number = static_cast<int32_t>(rng() % 3);
+        std::string text = c.stems[rng() % c.stems.size()];
+        for (size_t n = rng() % (c.longest_tail + 1); n > 0; --n)
+          text.push_back(c.tail_bytes[rng() % kinds]);
+        text.resize(c.padded ? static_cast<size_t>(c.size)
+                             : std::min(text.size(), static_cast<size_t>(c.size)),
+                    ' ');
+        RESDATA_Fill_Binary(result, &number, 4);
+        RESDATA_Fill_Binary(result, text.c_str(), static_cast<int32_t>(text.size()) + 1);
+      }
+      std::vector<TextCell> cells(static_cast<size_t>(result.row_count));
+      TextSummary summary = ReadTextCells(result, 1, cells);
+      EXPECT_EQ(TextColumnOrder(cells, summary), c.order) << c.label;
+      for (const OrderKeys& keys : key_sets) {
+        auto [fast, literal] = BothOrders(result, keys);
+        EXPECT_EQ(fast, literal) << c.label << " seed " << seed << " first key " << keys.columns[0]
+                                 << " direction " << keys.directions[0];
+      }
+      RESDATA_Free(result);
+    }
+  }
+}
+
+// Whole numbers are counted out when they span few values and sorted by
+// their bytes otherwise: negative ones, the extremes of the type, SMALLINT
+// as well as INTEGER, under both directions and before a second key.
+TEST(ResultOrder, WholeNumbersRankedByCountingOrByTheirBytes) {
+  struct Case {
+    const char* label;
+    Token type;
+    std::vector<int32_t> chosen;  // values drawn from, else any in [low, high]
+    int32_t low;
+    int32_t high;
+  };
+  const Case cases[] = {
+      {"narrow span around zero", DBTK_INTEGER, {}, -20, 20},
+      {"wide span, mostly distinct", DBTK_INTEGER, {}, -2000000000, 2000000000},
+      {"the extremes",
+       DBTK_INTEGER,
+       {INT32_MIN, INT32_MIN + 1, -256, -1, 0, 255, 256, INT32_MAX},
+       0,
+       0},
+      {"SMALLINT, whole range", DBTK_SMALLINT, {}, -32768, 32767},
+      {"SMALLINT extremes", DBTK_SMALLINT, {-32768, -1, 0, 1, 32767}, 0, 0},
+  };
+  const std::vector<OrderKeys> key_sets = {{{0}, {1}}, {{0}, {-1}}, {{1, 0}, {-1, 1}}};
+  for (const Case& c : cases) {
+    std::mt19937 rng(7);
+    RESDATA result;
+    RESDATA_Init(result);
+    const int32_t size = c.type == DBTK_SMALLINT ? 2 : 4;
+    RESDATA_Header_Data(result, "NU", c.type, size);
+    RESDATA_Header_Data(result, "SE", DBTK_INTEGER, 4);
+    std::vector<int32_t> drawn;
+    for (int i = 0; i < 400; ++i) {
+      int32_t v = c.chosen.empty()
+                      ? static_cast<int32_t>(
+                            c.low + static_cast<int64_t>(rng() % (int64_t{c.high} - c.low + 1)))
+                      : c.chosen[rng() % c.chosen.size()];
+      // Every tenth row repeats an earlier value, so wide spans hold ties too.
+      if (i % 10 == 9) v = drawn[rng() % drawn.size()];
+      drawn.push_back(v);
+      int16_t small = static_cast<int16_t>(v);
+      int32_t second = static_cast<int32_t>(rng() % 3);
+      if (c.type == DBTK_SMALLINT) {
+        RESDATA_Fill_Binary(result, &small, 2);
+      } else {
+        RESDATA_Fill_Binary(result, &v, 4);
+      }
+      RESDATA_Fill_Binary(result, &second, 4);
+    }
+    for (const OrderKeys& keys : key_sets) {
+      auto [fast, literal] = BothOrders(result, keys);
+      EXPECT_EQ(fast, literal) << c.label << " first key " << keys.columns[0] << " direction "
+                               << keys.directions[0];
     }
     RESDATA_Free(result);
   }
