@@ -460,6 +460,13 @@ void RESDATA_Free(RESDATA& r) {
 }
 
 bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths) {
+  // Values that all fit the current block take no block at all (each one is
+  // reserved at most the sum's end): the answer of nearly every row.
+  if (Initialised(r)) {
+    int64_t end = r.used;
+    for (int32_t n : lengths) end += std::max(n, 0);
+    if (end < r.blocks[static_cast<size_t>(r.current_block)].size) return false;
+  }
   // Walks the same moves as Reserve and NewBlock without changing anything.
   int64_t size = RESDATA::kFirstBlockSize;
   int64_t used = 0;
