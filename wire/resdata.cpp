@@ -40,9 +40,9 @@ RESDATA::Block MakeBlock(RESDATA& r, int32_t n) {
     DB_Error("(RESDATA) Out of memory (max = %d)\n", RESDATA::kMaxBlocks);
     ClientFaultExit();
   }
+  // Its bytes are taken when something is first stored in it (Reserve).
   RESDATA::Block block;
   block.size = std::max(n, RESDATA::kBlockSize);
-  block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block.size));
   r.memory_total += block.size;
   ++r.block_count;
   return block;
@@ -63,10 +63,20 @@ void NewBlock(RESDATA& r, int32_t n) {
   r.used = 0;
 }
 
-// Room for n bytes; the caller then commits what the value occupies (<= n).
-uint8_t* Reserve(RESDATA& r, int32_t n) {
+// Moves on to a block with room for n bytes when the current one has none.
+void Room(RESDATA& r, int32_t n) {
   if (static_cast<int64_t>(r.used) + n >= r.blocks[r.current_block].size) NewBlock(r, n);
-  return r.blocks[r.current_block].bytes.get() + r.used;
+}
+
+// Room for n bytes; the caller then commits what the value occupies (<= n).
+// A block's memory is taken here, at its first use: a result whose values
+// are all borrowed counts its blocks without ever taking them.
+uint8_t* Reserve(RESDATA& r, int32_t n) {
+  Room(r, n);
+  RESDATA::Block& block = r.blocks[r.current_block];
+  if (!block.bytes)
+    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block.size));
+  return block.bytes.get() + r.used;
 }
 
 const uint8_t* Store(RESDATA& r, const void* bytes, int32_t n) {
@@ -218,9 +228,13 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
     }
     ClientFaultExit();
   }
+  if (borrow) {
+    Room(r, n);
+    r.used += occupied;
+    return RESDATA_Cell{src, occupied};
+  }
   uint8_t* p = Reserve(r, n);
   r.used += occupied;
-  if (borrow) return RESDATA_Cell{src, occupied};
   if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
   return RESDATA_Cell{p, occupied};
 }
