@@ -241,9 +241,43 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
 
 }  // namespace
 
+namespace {
+
+// The cells of the latest large result set that went away, kept for the
+// next one: a select of a whole table fills its cells and drops them once
+// they are written, and the client then reads the answer into cells of the
+// same count, which find their pages in place instead of taking (and
+// zeroing) new ones. One buffer at most, the largest.
+struct SpareCells {
+  static constexpr size_t kFrom = (size_t{4} << 20) / sizeof(RESDATA_Cell);
+  RESDATA_Cell* cells = nullptr;
+  size_t capacity = 0;
+  ~SpareCells() { DB_Free(cells); }
+};
+
+SpareCells& Spare() {
+  static SpareCells spare;
+  return spare;
+}
+
+// Gives a buffer back: kept as the spare when it is large and larger than
+// the one kept, freed otherwise.
+void Drop(RESDATA_Cell* cells, size_t capacity) {
+  SpareCells& spare = Spare();
+  if (capacity < SpareCells::kFrom || capacity <= spare.capacity) {
+    DB_Free(cells);
+    return;
+  }
+  DB_Free(spare.cells);
+  spare.cells = cells;
+  spare.capacity = capacity;
+}
+
+}  // namespace
+
 RESDATA_CellBuffer& RESDATA_CellBuffer::operator=(RESDATA_CellBuffer&& other) noexcept {
   if (this != &other) {
-    DB_Free(cells_);
+    Drop(cells_, capacity_);
     cells_ = std::exchange(other.cells_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -252,11 +286,21 @@ RESDATA_CellBuffer& RESDATA_CellBuffer::operator=(RESDATA_CellBuffer&& other) no
 }
 
 RESDATA_CellBuffer::~RESDATA_CellBuffer() {
-  DB_Free(cells_);
+  Drop(cells_, capacity_);
 }
 
 void RESDATA_CellBuffer::reserve(size_t n) {
   if (n <= capacity_) return;
+  SpareCells& spare = Spare();
+  if (n >= SpareCells::kFrom && spare.capacity >= n) {
+    RESDATA_Cell* taken = std::exchange(spare.cells, nullptr);
+    const size_t taken_capacity = std::exchange(spare.capacity, 0);
+    if (size_ > 0) std::memcpy(taken, cells_, size_ * sizeof(RESDATA_Cell));
+    DB_Free(cells_);
+    cells_ = taken;
+    capacity_ = taken_capacity;
+    return;
+  }
   cells_ = static_cast<RESDATA_Cell*>(DB_Realloc(cells_, n * sizeof(RESDATA_Cell)));
   capacity_ = n;
 }
