@@ -217,6 +217,7 @@ class TextRanker {
 
  private:
   void Load(Range& range);
+  bool SkipEqualWords(Range& range);
   void SortSmall(const Range& range);
   void SortEqualWords(const Range& range);
   void SplitByByte(const Range& range);
@@ -271,6 +272,51 @@ TextRanker::TextRanker(std::span<const TextCell> cells, TextOrder order)
     uint64_t* kept = kept_words_.data() + row * static_cast<size_t>(kept_);
     for (int32_t level = 1; level <= kept_; ++level) kept[level - 1] = Word(cell, level, pad_);
   }
+}
+
+// Where texts `a` and `b` first differ from byte `from` on, going on past
+// their trimmed ends with `pad`; `to` when not before it.
+int64_t FirstDifference(const TextCell& a, const TextCell& b, int64_t from, int64_t to,
+                        uint8_t pad) {
+  const int64_t both = std::min({int64_t{a.trimmed}, int64_t{b.trimmed}, to});
+  int64_t i = from;
+  for (uint64_t wa = 0, wb = 0; i + 8 <= both; i += 8) {
+    std::memcpy(&wa, a.bytes + i, sizeof wa);
+    std::memcpy(&wb, b.bytes + i, sizeof wb);
+    if (wa != wb) break;
+  }
+  while (i < both && a.bytes[i] == b.bytes[i]) ++i;
+  if (i < both || i >= to) return i;
+  const TextCell& longer = a.trimmed > b.trimmed ? a : b;
+  const int64_t end = std::min(int64_t{longer.trimmed}, to);
+  while (i < end && longer.bytes[i] == pad) ++i;
+  return i < end ? i : to;
+}
+
+// Texts that agree far past the kept words would be read a word at a time,
+// each word a pass over all of them; instead the range goes on at the word
+// where they first differ, or where the first of them ends in the trimmed
+// order (which its tag then tells), found by comparing each text with the
+// first one. False when they are all equal: the range is one rank.
+bool TextRanker::SkipEqualWords(Range& range) {
+  int32_t shortest = INT32_MAX;
+  int32_t longest = 0;
+  for (uint32_t i = range.begin; i < range.end; ++i) {
+    shortest = std::min(shortest, items_[i].trimmed);
+    longest = std::max(longest, items_[i].trimmed);
+  }
+  const int64_t from = int64_t{8} * range.level;
+  int64_t differ_at = trimmed_order_ ? shortest : longest;
+  const uint8_t pad = trimmed_order_ ? 0x80 : ' ';
+  const TextCell& first = cells_[items_[range.begin].row];
+  for (uint32_t i = range.begin + 1; i < range.end && differ_at > from; ++i)
+    differ_at = FirstDifference(first, cells_[items_[i].row], from, differ_at, pad);
+  if (!trimmed_order_ && differ_at >= longest) {
+    starts_[range.begin] = 1;
+    return false;
+  }
+  range.level = static_cast<int32_t>(differ_at / 8);
+  return true;
 }
 
 void TextRanker::Load(Range& range) {
@@ -428,7 +474,10 @@ int32_t TextRanker::Rank(std::span<int32_t> rank, std::span<int32_t> sorted) {
       starts_[range.begin] = 1;
       continue;
     }
-    if (!range.loaded) Load(range);
+    if (!range.loaded) {
+      if (range.level > kept_ && !SkipEqualWords(range)) continue;
+      Load(range);
+    }
     if (range.end - range.begin <= kSmallRange) {
       SortSmall(range);
     } else if (range.differ == 0) {
