@@ -363,9 +363,8 @@ TEST(ResultOrder, TextsRankedByTheirBytes) {
         RESDATA_Fill_Binary(result, &number, 4);
         RESDATA_Fill_Binary(result, text.c_str(), static_cast<int32_t>(text.size()) + 1);
       }
-      std::vector<TextCell> cells(static_cast<size_t>(result.row_count));
-      TextSummary summary = ReadTextCells(result, 1, cells);
-      EXPECT_EQ(TextColumnOrder(cells, summary), c.order) << c.label;
+      TextColumn texts;
+      EXPECT_EQ(texts.Order(texts.Read(result, 1)), c.order) << c.label;
       for (const OrderKeys& keys : key_sets) {
         auto [fast, literal] = BothOrders(result, keys);
         EXPECT_EQ(fast, literal) << c.label << " seed " << seed << " first key " << keys.columns[0]
