@@ -15,6 +15,8 @@ namespace {
 
 // Small enough to cost nothing fresh, large enough that the system calls
 // cost nothing either; writes of half of it or more go straight through.
+// The buffer grows to it only as bytes come, so a small file (an engine's
+// definition file) costs a small buffer.
 constexpr size_t kBufferSize = size_t{256} << 10;
 
 // How much of the file is written before the disk is asked to take it.
@@ -104,7 +106,6 @@ bool FileReplacement::Write(const void* data, size_t length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (length >= kBufferSize / 2) return Flush() && WriteOut(bytes, length);
   if (buffer_.size() + length > kBufferSize && !Flush()) return false;
-  if (buffer_.capacity() == 0) buffer_.reserve(kBufferSize);
   buffer_.insert(buffer_.end(), bytes, bytes + length);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/group_file_images.h"
 #include "tests/support/program_runner.h"
@@ -154,6 +155,27 @@ TEST(SignalEnd, AFileSizeLimitFailsTheSaveWithItsMessageAndKeepsTheOldFile) {
   EXPECT_EQ(session.WaitForExit(), 1);
   EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), old);
   EXPECT_EQ(ListedNames(box), "[Meier]\t\nfound 1 items\n> ");
+}
+
+TEST(SignalEnd, ASaveStoppedByTheLimitMidwayKeepsTheOldFileAndLeavesNoTemporary) {
+  Sandbox box;
+  // Larger than the limit, and than the buffer the save writes through.
+  const test_support::FileBytes old =
+      test_support::GroupFile(test_support::NumberedEntries(3000, 4), {});
+  ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), old));
+  TerminalSession session(box, {.env = {}, .file_size_limit = 500000});
+  session.ReadUntil("> ");
+  session.Type("s\n");
+  EXPECT_EQ(session.ReadUntil("> "),
+            "s\r\n(TABLE_File_Save) Error writing file!\r\n"
+            "error saving telvana to file '" +
+                GroupFile(box) + "'!\r\n  (File too large)\r\n> ");
+  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), old);
+  EXPECT_EQ(host::ListDirectory(box.root(), ""),
+            (std::vector<std::string>{"telvana.grp", "telvana.grp.lock"}));
+  session.Type("q\n");
+  EXPECT_EQ(session.WaitForExit(), 1);  // nothing changed: no save at the end
+  EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), old);
 }
 
 }  // namespace

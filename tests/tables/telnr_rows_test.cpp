@@ -49,6 +49,23 @@ std::vector<TELNRREC> Fixtures() {
   reinterpret_cast<uint8_t*>(&padding)[306] = 1;
   records.push_back(padding);
   std::mt19937 random(3);
+  // Texts of every length, with or without blanks after them, then zeros:
+  // as the table gives them, across every 8-byte boundary of a field.
+  for (int i = 0; i < 200; ++i) {
+    TELNRREC r = Entry("", "");
+    const std::pair<char*, size_t> fields[] = {
+        {r.TELNR_Id, sizeof r.TELNR_Id}, {r.Name, sizeof r.Name},   {r.Private, sizeof r.Private},
+        {r.Office, sizeof r.Office},     {r.Handy, sizeof r.Handy}, {r.Email, sizeof r.Email},
+        {r.Comment, sizeof r.Comment}};
+    for (const auto& [field, size] : fields) {
+      const size_t text = random() % (size + 1);
+      const size_t blanks = text == size ? 0 : random() % (size - text + 1);
+      std::memset(field, 0, size);
+      for (size_t b = 0; b < text; ++b) field[b] = static_cast<char>(1 + random() % 255);
+      std::memset(field + text, ' ', blanks);
+    }
+    records.push_back(r);
+  }
   for (int i = 0; i < 200; ++i) {
     TELNRREC r{};
     auto* bytes = reinterpret_cast<uint8_t*>(&r);
