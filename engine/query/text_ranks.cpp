@@ -201,6 +201,7 @@ namespace {
 // small ranges are sorted by comparison; a range of equal words either is
 // one rank or goes on to the next word. Every step keeps equal texts in
 // row order, so the sorted items are also the stable order of the rows.
+
 // A range of items to sort; `loaded` when the items carry the words of
 // `level` already, and then `differ` has the bits in which they vary.
 struct Range {
@@ -224,11 +225,14 @@ uint64_t VaryingBytes(uint64_t differ) {
   for (int b = 0; b < 8; ++b) bytes |= uint64_t{((differ >> (8 * b)) & 0xff) != 0} << b;
   return bytes;
 }
+
+// The tag of a text's word at `level` in the trimmed order.
 int32_t Tag(int32_t trimmed, int32_t level) {
   const int64_t left = trimmed - int64_t{8} * level;
   return left > 8 ? 9 : static_cast<int32_t>(left);
 }
 
+// Whether a text has bytes past its word at `level`.
 bool GoesOn(int32_t trimmed, int32_t level) {
   return trimmed > int64_t{8} * (level + 1);
 }
