@@ -3,9 +3,46 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+GrowingBuffer::Loan::Loan(GrowingBuffer& buffer)
+    : buffer_(&buffer), data_(buffer.data()), length_(buffer.length()) {
+  buffer.loan_ = this;
+}
+
+GrowingBuffer::Loan::~Loan() {
+  if (buffer_) buffer_->loan_ = nullptr;
+}
+
+GrowingBuffer::~GrowingBuffer() {
+  if (loan_) EndLoan(false);
+}
+
+void GrowingBuffer::EndLoan(bool keep) {
+  Loan* loan = std::exchange(loan_, nullptr);
+  loan->owned_ = std::move(data_);
+  loan->buffer_ = nullptr;
+  // A block of the same capacity, so that the growth goes on as before; its
+  // pages are only taken as they are written.
+  if (capacity_ > 0) {
+    data_.reset(static_cast<uint8_t*>(DB_Malloc(static_cast<size_t>(capacity_))));
+    if (keep && length_ > 0) std::memcpy(data_.get(), loan->data_, static_cast<size_t>(length_));
+  }
+}
+
+void GrowingBuffer::Reset() {
+  if (loan_) EndLoan(false);
+  length_ = 0;
+}
 
 void GrowingBuffer::Append(const void* bytes, int32_t n) {
   if (n <= 0) return;
+  std::memcpy(Extend(n), bytes, static_cast<size_t>(n));
+}
+
+uint8_t* GrowingBuffer::Extend(int32_t n) {
+  if (n <= 0) return data_.get() + (capacity_ == -1 ? 0 : length_);
+  if (loan_) EndLoan(true);
   if (capacity_ == -1) {
     int32_t first = std::max(n, kFirstAllocation);
     data_.reset(static_cast<uint8_t*>(DB_Malloc(static_cast<size_t>(first))));
@@ -21,6 +58,7 @@ void GrowingBuffer::Append(const void* bytes, int32_t n) {
     data_.reset(p);
     capacity_ = static_cast<int32_t>(grown);
   }
-  std::memcpy(data_.get() + length_, bytes, static_cast<size_t>(n));
+  uint8_t* at = data_.get() + length_;
   length_ += n;
+  return at;
 }

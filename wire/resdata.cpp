@@ -195,10 +195,12 @@ int32_t Occupied(Token type, const uint8_t* bytes, int32_t n) {
   return n;
 }
 
-// Copies a binary value of the column's type; a malformed value is an
-// internal fault (the engine fills only values of its own rows, the client
-// checks each value of a response before it is filled).
-RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, bool xy) {
+// Copies a binary value of the column's type (or, borrowing, only takes its
+// room); a malformed value is an internal fault (the engine fills only
+// values of its own rows, the client checks each value of a response before
+// it is filled).
+RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, bool xy,
+                         bool borrow = false) {
   if (n < 0) n = 0;
   const uint8_t* src = static_cast<const uint8_t*>(bytes);
   int32_t occupied = Occupied(type, src, n);
@@ -217,8 +219,9 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
     ClientFaultExit();
   }
   uint8_t* p = Reserve(r, n);
-  if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
   r.used += occupied;
+  if (borrow) return RESDATA_Cell{src, occupied};
+  if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
   return RESDATA_Cell{p, occupied};
 }
 
@@ -323,6 +326,18 @@ void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
   StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
   Token type = r.types[static_cast<size_t>(r.fill_position)];
   RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false);
+  FillCell(r) = cell;
+  FinishValue(r);
+}
+
+void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n) {
+  EnsureInitialised(r);
+  if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
+    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
+  r.binary = 1;
+  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  Token type = r.types[static_cast<size_t>(r.fill_position)];
+  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false, true);
   FillCell(r) = cell;
   FinishValue(r);
 }
@@ -477,12 +492,6 @@ bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths) {
 
 bool RESDATA_WouldExhaust(const RESDATA& r, int32_t n) {
   return RESDATA_WouldExhaust(r, std::span<const int32_t>(&n, 1));
-}
-
-RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
-  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.stride) return {};
-  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
-                 static_cast<size_t>(column)];
 }
 
 const uint8_t* RESDATA_Value(const RESDATA& r, int32_t row, int32_t column) {

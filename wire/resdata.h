@@ -115,6 +115,11 @@ void RESDATA_Header_Data(RESDATA& r, const char* name, Token type, int32_t size)
 void RESDATA_Fill(RESDATA& r, const char* text);
 void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text);
 void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n);
+// The same without copying: the cell points at the bytes themselves, while
+// the store is taken and counted exactly as RESDATA_Fill_Binary takes it (so
+// the memory total and the block limit answer as for a copy). For a filler
+// whose bytes stay put while the result set is read.
+void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n);
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n);
 void RESDATA_Fill_Null(RESDATA& r);
 // Appends a value that stays where it is instead of being copied into the
@@ -146,8 +151,18 @@ void RESDATA_Free(RESDATA& r);
 // Reading a cell; every reader checks its row and column. A row index counts
 // the started rows (the complete ones and the one being filled).
 // The cell's value; an empty cell (no bytes) when the cell is reserved or
-// does not exist.
-RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column);
+// does not exist. Inline: sorting and writing a result read every cell.
+inline RESDATA_Cell RESDATA_CellAt(const RESDATA& r, int32_t row, int32_t column) {
+  if (row < 0 || row >= r.started_rows || column < 0 || column >= r.stride) return {};
+  return r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride) +
+                 static_cast<size_t>(column)];
+}
+// The cells of a started row, column after column (r.stride of them); null
+// for a row that is not started.
+inline const RESDATA_Cell* RESDATA_RowCells(const RESDATA& r, int32_t row) {
+  if (row < 0 || row >= r.started_rows) return nullptr;
+  return &r.cells[static_cast<size_t>(row) * static_cast<size_t>(r.stride)];
+}
 // Removes the complete rows whose keep entry is 0, as one RESDATA_DelRow
 // per row would (keep holds one entry per complete row).
 void RESDATA_KeepRows(RESDATA& r, std::span<const uint8_t> keep);

@@ -82,8 +82,13 @@ int32_t ValueLength(const ATTRIBREC& attribute, const uint8_t* value) {
 class SelectRun {
  public:
   SelectRun(CONNREC& conn, DecodedSelect& select, SelectScope& scope, NODESTACK& expression,
-            RESDATA& result)
-      : conn_(conn), select_(select), scope_(scope), expression_(expression), result_(result) {}
+            RESDATA& result, RowValues values)
+      : conn_(conn),
+        select_(select),
+        scope_(scope),
+        expression_(expression),
+        result_(result),
+        borrow_(values == RowValues::kBorrowed) {}
 
   bool Walk() {
     if (expression_.size() > 1) return PerRowWalk();
@@ -212,10 +217,18 @@ class SelectRun {
 
   void Cut() { result_.cut_short = 1; }
 
+  // A value of the current row into the result, copied or borrowed.
+  void FillValue(const Column& column) {
+    if (borrow_)
+      RESDATA_Fill_Borrowed(result_, CurrentValue(column), column.attribute->size);
+    else
+      RESDATA_Fill_Binary(result_, CurrentValue(column), column.attribute->size);
+  }
+
   void FillValues() {
     for (const Column& column : columns_) {
       if (column.kind == Column::Kind::Value)
-        RESDATA_Fill_Binary(result_, CurrentValue(column), column.attribute->size);
+        FillValue(column);
       else
         RESDATA_Fill_Null(result_);
     }
@@ -386,7 +399,7 @@ class SelectRun {
         const Column& column = columns_[c];
         switch (column.kind) {
           case Column::Kind::Value:
-            RESDATA_Fill_Binary(result_, CurrentValue(column), column.attribute->size);
+            FillValue(column);
             break;
           case Column::Kind::Count:
             RESDATA_Fill_Binary(result_, &count_value, 4);
@@ -410,6 +423,7 @@ class SelectRun {
   SelectScope& scope_;
   NODESTACK& expression_;
   RESDATA& result_;
+  bool borrow_;
   std::vector<Column> columns_;
   std::vector<Aggregate> aggregates_;
   std::vector<int32_t> positions_;
@@ -435,7 +449,7 @@ class CutFlagScope {
 }  // namespace
 
 int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32_t timestamp,
-               DBREC& db, RESDATA& result) {
+               DBREC& db, RESDATA& result, RowValues values) {
   DecodedSelect select;
   int next = SELECT_Decode(req, offset, current, db, select);
   if (next < 0) return -1;
@@ -453,7 +467,7 @@ int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current, int32
   bool compiled_cut = Query().cut;
 
   RESDATA_Clear(result);
-  SelectRun run(conn, select, scope, expression.nodes, result);
+  SelectRun run(conn, select, scope, expression.nodes, result, values);
   if (!run.Walk()) return -1;
   if (select.distinct) RESULT_Distinct(result);
   RESULT_IdentityOrder(result);
@@ -479,8 +493,9 @@ int SELECT_Exec(int32_t conn_id, const uint8_t* request, int32_t length) {
   RESDATA result;
   RESDATA_Init(result);
   Token current;
+  // The result is written and freed before anything can change the rows.
   int next = SELECT_Run(*conn, RequestView{request, length}, 1, current, READ_Timestamp(*conn, *db),
-                        *db, result);
+                        *db, result, RowValues::kBorrowed);
   if (next < 0) {
     RESDATA_Free(result);
     return 0;

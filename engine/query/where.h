@@ -77,11 +77,20 @@ inline constexpr int DB_EXPRVALMAX = 100;
 [[nodiscard]] int Eval_ValExpr(const NODESTACK& expression, bool& error,
                                const EvalContext& context);
 
+// How a select's result holds the values of the rows it found.
+enum class RowValues : uint8_t {
+  kCopied,    // copied into the result's store: the result may outlive the statement
+  kBorrowed,  // pointing into the rows: the result lives only while the rows
+              // stay as they are (read and freed within the same statement)
+};
+
 // Runs a select body from `offset` into `result` (reset first). Returns the
 // position after the select, with the token there in `current`, or -1
-// after an error response.
+// after an error response. A borrowed result is accounted and limited as
+// a copied one.
 [[nodiscard]] int SELECT_Run(CONNREC& conn, RequestView req, int offset, Token& current,
-                             int32_t timestamp, DBREC& db, RESDATA& result);
+                             int32_t timestamp, DBREC& db, RESDATA& result,
+                             RowValues values = RowValues::kCopied);
 
 // Counts the rows a condition against subselect values appends and stops
 // it after 1,000,001 of them (setting the statement's cut flag). A

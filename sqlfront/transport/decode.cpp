@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/error_reporter.h"
 #include "sqlfront/transport/response_readers.h"
@@ -86,20 +87,26 @@ int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
 
 }  // namespace
 
-DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
+namespace {
+
+bool IsRowSet(std::span<const uint8_t> response) {
+  return !response.empty() &&
+         (response[0] == RESP_STATUS_TUPLES || response[0] == RESP_STATUS_TUPLES_CUT);
+}
+
+DBresultHandle NewResult() {
   auto res = std::make_unique<DBresult>();
   RESDATA_InitEmpty(res->data);
   // The client's copy holds what the engine already produced, plus texts.
   res->data.block_limit = RESDATA::kNoBlockLimit;
+  return res;
+}
+
+// Decodes the response into the result; the values of a row set stay where
+// the response lies, which must live as long as the result.
+DBresultHandle Decode(DBresultHandle res, std::span<const uint8_t> response) {
   if (response.empty()) return res;
   ResponseView rsp{response.data(), static_cast<int32_t>(response.size())};
-  if (response[0] == RESP_STATUS_TUPLES || response[0] == RESP_STATUS_TUPLES_CUT) {
-    // One copy of the whole answer, read in place: the row set's values
-    // are not copied once more one by one.
-    res->response = std::make_unique_for_overwrite<uint8_t[]>(response.size());
-    std::memcpy(res->response.get(), response.data(), response.size());
-    rsp.bytes = res->response.get();
-  }
   int offset = 1;
   switch (response[0]) {
     case RESP_STATUS_ERROR: {
@@ -129,4 +136,24 @@ DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
       break;
   }
   return res;
+}
+
+}  // namespace
+
+DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
+  DBresultHandle res = NewResult();
+  if (!IsRowSet(response)) return Decode(std::move(res), response);
+  // One copy of the whole answer, read in place: the row set's values are
+  // not copied once more one by one.
+  res->response = std::make_unique_for_overwrite<uint8_t[]>(response.size());
+  std::memcpy(res->response.get(), response.data(), response.size());
+  return Decode(std::move(res), {res->response.get(), response.size()});
+}
+
+DBresultHandle DBdecode_lent(GrowingBuffer& answer) {
+  std::span<const uint8_t> response(answer.data(), static_cast<size_t>(answer.length()));
+  if (!IsRowSet(response) || answer.lent()) return DBdecode_response(response);
+  DBresultHandle res = NewResult();
+  res->lent = std::make_unique<GrowingBuffer::Loan>(answer);
+  return Decode(std::move(res), response);
 }

@@ -7,16 +7,17 @@
 #include "sqlfront/parser/parser.h"
 #include "sqlfront/transport/result.h"
 #include "wire/request_buffer.h"
+#include "wire/response_writer.h"
 
 namespace {
 
 DBresultHandle SendAndDecode(DBconn& conn) {
   if (!DBsend(conn)) ClientFaultExit();
-  // Decoding copies every value into the result object, so the answer is
-  // read where the engine left it; the result does not depend on it later.
+  // The answer is read where the engine left it; a row set's values stay
+  // there, the buffer lent to the result until the engine writes it again.
   std::span<const uint8_t> answer;
   if (!DBrecv_view(conn, answer)) ClientFaultExit();
-  return DBdecode_response(answer);
+  return DBdecode_lent(RESP_Buffer());
 }
 
 DBresultHandle NewResult() {

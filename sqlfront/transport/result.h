@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sqlfront/transport/connection.h"
+#include "wire/growing_buffer.h"
 #include "wire/resdata.h"
 
 struct DBresult {
@@ -23,8 +24,11 @@ struct DBresult {
   int32_t status = kDone;
   std::string message;  // error text, "" when there is none
   RESDATA data;         // the row set; for a count answer its row count holds the count
-  // The answer of a row set as it came; the values of `data` lie in it.
+  // The answer of a row set as it came, where the values of `data` lie: a
+  // copy of it, or the engine's response itself, lent for as long as the
+  // result lives.
   std::unique_ptr<uint8_t[]> response;
+  std::unique_ptr<GrowingBuffer::Loan> lent;
 };
 using DBresultHandle = std::unique_ptr<DBresult>;
 
@@ -37,8 +41,13 @@ DBresultHandle DBbinexec(DBconn& conn);
 // Releases the result object and empties the handle.
 void DBresult_free(DBresultHandle& result);
 
-// Decodes a response into a fresh result object.
+// Decodes a response into a fresh result object (a row set from a copy of
+// the bytes, so the result does not depend on them).
 DBresultHandle DBdecode_response(std::span<const uint8_t> response);
+// The same for the answer in the engine's response buffer: a row set is read
+// where it lies, the buffer lent to the result (it is copied only when the
+// buffer is lent already).
+DBresultHandle DBdecode_lent(GrowingBuffer& answer);
 
 [[nodiscard]] int32_t DBresult_status(const DBresult& result);
 // The message text, ending with a line feed (one is appended when missing).

@@ -1,5 +1,6 @@
 // SELECT: the select list and FROM list, walk order, aggregates, DISTINCT,
 // ORDER BY and the result limits.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,84 @@ TEST_F(SelectTest, SizeLimitsCutTheResultInsteadOfEndingTheProcess) {
   EXPECT_GT(result.row_count, 0);
   EXPECT_LT(result.row_count, 400);
   RESDATA_Free(result);
+}
+
+// SELECT's own result points at the rows' values instead of copying them.
+// It must be the copied result in everything else: rows, order, cut flag and
+// the accounted store (memory total, blocks, use), so that every limit cuts
+// at the same row; and its values must equal the copies.
+TEST_F(SelectTest, BorrowedValuesGiveTheCopiedResult) {
+  TABLEREC& wide = AddTable("WIDE", {{"TX", DBTK_CHARACTER, 1000}, {"NN", DBTK_INTEGER, 4}});
+  for (int i = 0; i < 400; ++i)
+    Insert(wide,
+           {"row" + std::to_string(i) + std::string(static_cast<size_t>(i % 50), '\x81'), i % 7});
+  for (int i = 0; i < 60; ++i)
+    Insert(*telnr_,
+           {"n" + std::to_string(i), "Name " + std::to_string(i % 20) + "x" + std::to_string(i),
+            i % 3 ? "" : "Z-9"});
+  const struct {
+    const char* sql;
+    int64_t memory_limit;
+    int32_t block_limit;
+    int32_t max_results;
+    bool cut;  // a limit cuts the result
+  } cases[] = {
+      {"SELECT * FROM TELNR WHERE NAME LIKE '%1%' ORDER BY NAME", 1 << 30, 1000, 30000, false},
+      {"SELECT * FROM TELNR", 1 << 30, 1000, 30000, false},
+      {"SELECT DISTINCT OFFICE FROM TELNR", 1 << 30, 1000, 30000, false},
+      {"SELECT A.NAME, B.TX, B.NN FROM TELNR A, WIDE B WHERE B.NN = 3 ORDER BY B.TX DESC", 1 << 30,
+       1000, 30000, false},
+      {"SELECT NAME, COUNT(*) FROM TELNR WHERE NAME = NAME", 1 << 30, 1000, 30000, false},
+      {"SELECT TX, NN FROM WIDE", 300000, 1000, 30000, true},
+      {"SELECT TX FROM WIDE WHERE NN = NN", 1 << 30, 2, 30000, true},
+      {"SELECT * FROM WIDE ORDER BY NN", 1 << 30, 1000, 123, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    tamrin::Engine().result_memory_limit = c.memory_limit;
+    Conn().max_results = c.max_results;
+    Bytes request = Request(c.sql);
+    ASSERT_FALSE(request.empty());
+    RESDATA results[2];
+    for (int k = 0; k < 2; ++k) {
+      RESDATA_Init(results[k]);
+      results[k].block_limit = c.block_limit;
+      Token current;
+      ASSERT_GT(tamrin::SELECT_Run(
+                    Conn(), RequestView{request.data(), static_cast<int32_t>(request.size())}, 1,
+                    current, Db().timestamp + 1, Db(), results[k],
+                    k == 0 ? tamrin::RowValues::kCopied : tamrin::RowValues::kBorrowed),
+                0)
+          << TakeErrors();
+    }
+    const RESDATA& copied = results[0];
+    const RESDATA& borrowed = results[1];
+    EXPECT_GT(copied.row_count, 0);
+    EXPECT_EQ(copied.cut_short, c.cut ? 1 : 0);
+    EXPECT_EQ(borrowed.row_count, copied.row_count);
+    EXPECT_EQ(borrowed.column_count, copied.column_count);
+    EXPECT_EQ(borrowed.cut_short, copied.cut_short);
+    EXPECT_EQ(borrowed.memory_total, copied.memory_total);
+    EXPECT_EQ(borrowed.block_count, copied.block_count);
+    EXPECT_EQ(borrowed.current_block, copied.current_block);
+    EXPECT_EQ(borrowed.used, copied.used);
+    EXPECT_EQ(borrowed.binary, copied.binary);
+    for (int32_t i = 0; i < copied.row_count; ++i) {
+      ASSERT_EQ(borrowed.row_order[static_cast<size_t>(i)],
+                copied.row_order[static_cast<size_t>(i)]);
+      for (int32_t col = 0; col < copied.column_count; ++col) {
+        const RESDATA_Cell a = RESDATA_CellAt(copied, i, col);
+        const RESDATA_Cell b = RESDATA_CellAt(borrowed, i, col);
+        ASSERT_EQ(b.length, a.length) << i << "," << col;
+        ASSERT_EQ(std::memcmp(a.bytes, b.bytes, static_cast<size_t>(a.length)), 0)
+            << i << "," << col;
+      }
+    }
+    RESDATA_Free(results[0]);
+    RESDATA_Free(results[1]);
+  }
+  tamrin::Engine().result_memory_limit = int64_t{1} << 40;
+  EXPECT_EQ(TakeErrors(), "");
 }
 
 TEST_F(SelectTest, MaxStatement) {

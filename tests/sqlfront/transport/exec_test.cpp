@@ -113,6 +113,45 @@ TEST_F(ExecTest, AnAnswerOfManyRowsIsDecodedWhole) {
   EXPECT_EQ(DBresult_getvalue(*res, 119, 1), wide + std::string(10, ' '));  // stored padded
 }
 
+// A row set is read where the engine's answer lies: later statements, large
+// and small, row sets among them, must leave every earlier result as it was,
+// and two results alive at once keep their own values.
+TEST_F(ExecTest, RowSetsStayAsTheyWereWhileLaterStatementsRun) {
+  Exec("CREATE TABLE LL (KK INTEGER, VAL CHARACTER(100))", 1);
+  Exec("BEGIN", 1);
+  for (int i = 0; i < 3000; ++i) {
+    std::string sql = "INSERT INTO LL VALUES (" + std::to_string(i) + ", 'v" + std::to_string(i) +
+                      std::string(static_cast<size_t>(i % 90), 'x') + "')";
+    Exec(sql.c_str(), 1);
+  }
+  Exec("COMMIT", 1);
+  auto values = [](DBresult& res) {
+    std::vector<std::string> all;
+    for (int32_t r = 0; r < DBresult_ntuples(res); ++r)
+      for (int32_t c = 0; c < DBresult_nfields(res); ++c)
+        all.emplace_back(DBresult_getvalue(res, r, c));
+    return all;
+  };
+  DBresultHandle first = Exec("SELECT * FROM LL WHERE KK < 2000", 2);
+  const std::vector<std::string> first_values = values(*first);
+  ASSERT_EQ(first_values.size(), 4000u);
+  DBresultHandle second = Exec("SELECT VAL, KK FROM LL ORDER BY VAL DESC", 2);
+  const std::vector<std::string> second_values = values(*second);
+  Exec("BEGIN", 1);
+  Exec("UPDATE LL SET VAL = 'changed'", 1);
+  Exec("COMMIT", 1);
+  Exec("SELECT FROM WHERE", 5);
+  Exec("SELECT COUNT(*) FROM LL", 2);
+  DBresultHandle third = Exec("SELECT * FROM LL", 2);
+  EXPECT_EQ(values(*first), first_values);
+  EXPECT_EQ(values(*second), second_values);
+  EXPECT_EQ(DBresult_getvalue(*third, 0, 1), "changed" + std::string(93, ' '));
+  // Freed in another order than made, with the engine writing in between.
+  DBresult_free(second);
+  Exec("SELECT * FROM LL", 2);
+  EXPECT_EQ(values(*first), first_values);
+}
+
 TEST_F(ExecTest, ResetReconnectsUnderTheSameId) {
   int32_t id = conn_->conn_id;
   EXPECT_EQ(DBreset(*conn_), 1) << conn_->message;
