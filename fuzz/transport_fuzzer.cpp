@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAll(*res);
     DBresult_free(res);
   }
-  DBdisconnect(*conn);
+  (void)DBdisconnect(*conn);  // the run is over either way
   return 0;
 }
