@@ -158,7 +158,7 @@ void FuzzRedoLog(const uint8_t* data, size_t size) {
   StartEngine("");
   // As at start-up: replayed requests are not recorded again.
   Engine().replay_mode = true;
-  ENGINE_RunRedoLog("DB", Bytes(data, data + size));
+  (void)ENGINE_RunRedoLog("DB", Bytes(data, data + size));  // a log it refuses is fine too
   CheckIndexes(Table());
 }
 

@@ -393,6 +393,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (OnlyReads(command) && before != Snapshots()) Broken("a reading statement changed a table");
     CheckTables(*conn);
   }
-  DBdisconnect(*conn);
+  (void)DBdisconnect(*conn);  // the run is over either way
   return 0;
 }

@@ -22,11 +22,12 @@ constexpr size_t kMaxStatements = 16;
 // Reads every part of a result the way the client library can.
 void ReadAll(DBresult& res) {
   static std::vector<uint8_t> destination(70000);
-  DBresult_status(res);
-  DBresult_message(res);
+  // Only the reads themselves are under test, not what they give.
+  (void)DBresult_status(res);
+  (void)DBresult_message(res);
   for (int32_t c = 0; c < DBresult_nfields(res); ++c) {
-    DBresult_fname(res, c);
-    DBresult_ftype(res, c);
+    (void)DBresult_fname(res, c);
+    (void)DBresult_ftype(res, c);
   }
   // A count answer's row count is only a number; row sets hold their rows.
   if (DBresult_nfields(res) == 0) return;
@@ -94,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAll(*res);
     DBresult_free(res);
   }
-  DBdisconnect(*conn);
+  (void)DBdisconnect(*conn);  // the run is over either way
   return 0;
 }

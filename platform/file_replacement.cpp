@@ -112,6 +112,12 @@ bool FileReplacement::Write(const void* data, size_t length) {
 
 bool FileReplacement::WriteAt(uint64_t offset, const void* data, size_t length) {
   if (!ok()) return false;
+  // Past what was written the buffer holds nothing to overwrite: a caller's
+  // fault fails the file instead of writing beside the buffer.
+  if (offset > size() || length > size() - offset) {
+    Fail(EINVAL);
+    return false;
+  }
   if (offset >= flushed_) {
     std::memcpy(buffer_.data() + (offset - flushed_), data, length);
     return true;

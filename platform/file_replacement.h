@@ -9,9 +9,9 @@
 // The bytes go through a small reused buffer, so a large file costs no
 // buffer of its own size. A durable replacement starts the disk's writes
 // every few megabytes as the file grows, so that the flush at the commit
-// finds most of the file on the disk already. A target that is a symbolic link is replaced where
-// the link points, and the link stays; an existing file keeps its mode, a
-// new one is private (0600).
+// finds most of the file on the disk already. A target that is a symbolic
+// link is replaced where the link points, and the link stays; an existing
+// file keeps its mode, a new one is private (0600).
 
 #include <cstddef>
 #include <cstdint>
@@ -38,29 +38,31 @@ class FileReplacement {
   int error() const { return error_; }
 
   // Appends bytes. False (and nothing more is written) once a step failed.
-  bool Write(const void* data, size_t length);
-  bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  [[nodiscard]] bool Write(const void* data, size_t length);
+  [[nodiscard]] bool Write(std::span<const uint8_t> bytes) {
+    return Write(bytes.data(), bytes.size());
+  }
   // Overwrites bytes already written: [offset, offset + length) must lie
   // inside size().
-  bool WriteAt(uint64_t offset, const void* data, size_t length);
+  [[nodiscard]] bool WriteAt(uint64_t offset, const void* data, size_t length);
   // The bytes written so far.
   uint64_t size() const { return flushed_ + buffer_.size(); }
 
   // The file descriptor of the temporary file, for a copy in the kernel.
   // REQUIRES: Flush() first; the caller reports what it wrote with Wrote().
   int fd() const { return fd_; }
-  bool Flush();
+  [[nodiscard]] bool Flush();
   void Wrote(uint64_t length);
-  // Records a failure found by a caller that wrote through fd().
-  void Fail(int error);
 
   // Writes what is left, flushes the file to the disk, closes it and renames
   // it over the target (then flushes the directory, whose failure no longer
   // matters: the data are safe). False when any step failed; the temporary
   // file is then gone and the target untouched.
-  bool Commit();
+  [[nodiscard]] bool Commit();
 
  private:
+  // Records the first failure and gives up the temporary file.
+  void Fail(int error);
   bool WriteOut(const uint8_t* data, size_t length);
   void StartWriteback();
   void Discard();

@@ -231,7 +231,7 @@ struct RankItem {
 
 // The arrays of a sort, kept between sorts; per key the texts and ranks.
 struct KeyScratch {
-  ScratchArray<TextCell> texts;
+  TextColumn texts;
   ScratchArray<int32_t> rank;
 };
 struct SortScratch {
@@ -468,8 +468,8 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
     bool ordered = true;
     switch (ColumnType(result, column)) {
       case DBTK_CHARACTER: {
-        std::span<TextCell> texts = scratch.keys[k].texts.Get(rows);
-        text_orders[k] = TextColumnOrder(texts, ReadTextCells(result, column, texts));
+        TextColumn& texts = scratch.keys[k].texts;
+        text_orders[k] = texts.Order(texts.Read(result, column));
         ordered = text_orders[k] != TextOrder::None;
         break;
       }
@@ -498,7 +498,7 @@ void RESULT_Sort(RESDATA& result, const OrderKeys& keys) {
     int32_t distinct = 0;
     const Token type = ColumnType(result, column);
     if (type == DBTK_CHARACTER) {
-      distinct = RankTexts(scratch.keys[k].texts.Get(rows), text_orders[k], rank, sorted);
+      distinct = scratch.keys[k].texts.Rank(text_orders[k], rank, sorted);
       has_sorted = true;
     } else if (type == DBTK_SMALLINT || type == DBTK_INTEGER) {
       distinct = WholeNumberRanks(result, column, rank, sorted);

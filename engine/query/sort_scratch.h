@@ -32,6 +32,10 @@ class ScratchArray {
     return {data_.get(), n};
   }
 
+  // The first n elements as they are. REQUIRES: n is at most the size of
+  // the last Get.
+  std::span<const T> View(size_t n) const { return {data_.get(), n}; }
+
  private:
   std::unique_ptr<T[]> data_;
   size_t capacity_ = 0;

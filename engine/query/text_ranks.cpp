@@ -46,21 +46,68 @@ int32_t TrimmedLength(const uint8_t* bytes, int32_t n) {
   return n;
 }
 
+// Words after the first that are kept per row in one array while the
+// rows are ranked (their texts lie apart in the result); later words are
+// read from the texts.
+constexpr int32_t kKeptWords = 7;
+
+uint64_t Word(const TextCell& cell, int32_t level, uint64_t pad) {
+  const int64_t from = int64_t{8} * level;
+  const int64_t left = cell.trimmed - from;  // bytes of the text in the word
+  uint64_t raw = pad;
+  if (left >= 8) {
+    std::memcpy(&raw, cell.bytes + from, sizeof raw);
+  } else if (left > 0) {
+    // Where the cell holds eight bytes from here (its NUL counted), one load
+    // and a mask instead of copying a few bytes; the first bytes in memory
+    // are the low ones.
+    if (std::endian::native == std::endian::little && from + 8 <= int64_t{cell.length} + 1) {
+      uint64_t loaded;
+      std::memcpy(&loaded, cell.bytes + from, sizeof loaded);
+      const uint64_t keep = (uint64_t{1} << (8 * left)) - 1;
+      raw = (loaded & keep) | (pad & ~keep);
+    } else {
+      std::memcpy(&raw, cell.bytes + from, static_cast<size_t>(left));
+    }
+  }
+  if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap64(raw);
+  return raw ^ kHigh;
+}
+
+// A word made with the trimmed order's padding, turned into the padded
+// order's: the bytes past the text, zero so far, become blanks (0xA0 once
+// turned into unsigned order).
+uint64_t PaddedWord(uint64_t word, int32_t trimmed, int32_t level) {
+  constexpr uint64_t kTurnedBlanks = kBlanks ^ kHigh;
+  const int64_t left = trimmed - int64_t{8} * level;
+  if (left >= 8) return word;
+  if (left <= 0) return kTurnedBlanks;
+  return word | (kTurnedBlanks & ((uint64_t{1} << (8 * (8 - left))) - 1));
+}
+
 }  // namespace
 
-TextSummary ReadTextCells(const RESDATA& result, int32_t column, std::span<TextCell> cells) {
+TextSummary TextColumn::Read(const RESDATA& result, int32_t column) {
   static const uint8_t kEmpty[1] = {0};
-  for (size_t row = 0; row < cells.size(); ++row) {
+  rows_ = static_cast<size_t>(result.row_count);
+  // The words that a text of the column's size has after its first.
+  const int32_t size = result.sizes[static_cast<size_t>(column)];
+  kept_ = std::clamp((size - 1 + 7) / 8 - 1, 0, kKeptWords);
+  std::span<TextCell> cells = cells_.Get(rows_);
+  std::span<TextItem> items = items_.Get(rows_);
+  std::span<uint64_t> kept_words = kept_words_.Get(rows_ * static_cast<size_t>(kept_));
+  for (size_t row = 0; row < rows_; ++row) {
     RESDATA_Cell cell = RESDATA_CellAt(result, static_cast<int32_t>(row), column);
     cells[row] = cell.bytes == nullptr || cell.length <= 0 ? TextCell{kEmpty, 0, 0}
                                                            : TextCell{cell.bytes, cell.length, 0};
   }
-  // The texts lie apart in the result: each is fetched a few rows ahead, and
-  // all that needs its bytes is read while it is at hand.
+  // The texts lie apart in the result: each is fetched a few rows ahead,
+  // and all that needs its bytes is read while it is at hand, the words in
+  // the trimmed order's padding (Rank turns them into the padded order's).
   constexpr size_t kAhead = 16;
   TextSummary summary;
-  for (size_t row = 0; row < cells.size(); ++row) {
-    if (row + kAhead < cells.size()) __builtin_prefetch(cells[row + kAhead].bytes);
+  for (size_t row = 0; row < rows_; ++row) {
+    if (row + kAhead < rows_) __builtin_prefetch(cells[row + kAhead].bytes);
     TextCell& text = cells[row];
     if (text.length > 0) {
       // A stored text ends with its NUL; should one end early, the NUL counts.
@@ -72,8 +119,18 @@ TextSummary ReadTextCells(const RESDATA& result, int32_t column, std::span<TextC
     }
     if (!summary.low_bytes) summary.low_bytes = HasByteBelowBlank(text.bytes, text.trimmed);
     if (text.length != cells[0].length) summary.one_length = false;
+    items[row] = {Word(text, 0, kHigh), static_cast<uint32_t>(row), text.trimmed};
+    // Words past the text's end are padding alone, 0 in the trimmed order.
+    uint64_t* kept = kept_words.data() + row * static_cast<size_t>(kept_);
+    const int32_t with_text = std::min(kept_, (text.trimmed - 1) / 8);
+    for (int32_t level = 1; level <= with_text; ++level) kept[level - 1] = Word(text, level, kHigh);
+    for (int32_t level = std::max(with_text, 0) + 1; level <= kept_; ++level) kept[level - 1] = 0;
   }
   return summary;
+}
+
+TextOrder TextColumn::Order(const TextSummary& summary) const {
+  return TextColumnOrder(cells_.View(rows_), summary);
 }
 
 TextOrder TextColumnOrder(std::span<const TextCell> cells, const TextSummary& summary) {
@@ -144,11 +201,6 @@ namespace {
 // small ranges are sorted by comparison; a range of equal words either is
 // one rank or goes on to the next word. Every step keeps equal texts in
 // row order, so the sorted items are also the stable order of the rows.
-struct Item {
-  uint64_t word;
-  uint32_t row;
-  int32_t trimmed;
-};
 
 // A range of items to sort; `loaded` when the items carry the words of
 // `level` already, and then `differ` has the bits in which they vary.
@@ -173,50 +225,27 @@ uint64_t VaryingBytes(uint64_t differ) {
   for (int b = 0; b < 8; ++b) bytes |= uint64_t{((differ >> (8 * b)) & 0xff) != 0} << b;
   return bytes;
 }
-// Words after the first that are kept per row in one array while the
-// rows are ranked (their texts lie apart in the result); later words are
-// read from the texts.
-constexpr int32_t kKeptWords = 7;
 
-uint64_t Word(const TextCell& cell, int32_t level, uint64_t pad) {
-  const int64_t from = int64_t{8} * level;
-  const int64_t left = cell.trimmed - from;  // bytes of the text in the word
-  uint64_t raw = pad;
-  if (left >= 8) {
-    std::memcpy(&raw, cell.bytes + from, sizeof raw);
-  } else if (left > 0) {
-    // Where the cell holds eight bytes from here (its NUL counted), one load
-    // and a mask instead of copying a few bytes; the first bytes in memory
-    // are the low ones.
-    if (std::endian::native == std::endian::little && from + 8 <= int64_t{cell.length} + 1) {
-      uint64_t loaded;
-      std::memcpy(&loaded, cell.bytes + from, sizeof loaded);
-      const uint64_t keep = (uint64_t{1} << (8 * left)) - 1;
-      raw = (loaded & keep) | (pad & ~keep);
-    } else {
-      std::memcpy(&raw, cell.bytes + from, static_cast<size_t>(left));
-    }
-  }
-  if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap64(raw);
-  return raw ^ kHigh;
-}
-
+// The tag of a text's word at `level` in the trimmed order.
 int32_t Tag(int32_t trimmed, int32_t level) {
   const int64_t left = trimmed - int64_t{8} * level;
   return left > 8 ? 9 : static_cast<int32_t>(left);
 }
 
+// Whether a text has bytes past its word at `level`.
 bool GoesOn(int32_t trimmed, int32_t level) {
   return trimmed > int64_t{8} * (level + 1);
 }
 
 class TextRanker {
  public:
-  TextRanker(std::span<const TextCell> cells, TextOrder order);
+  TextRanker(std::span<const TextCell> cells, std::span<TextItem> items,
+             std::span<const uint64_t> kept_words, int32_t kept, TextOrder order);
   int32_t Rank(std::span<int32_t> rank, std::span<int32_t> sorted);
 
  private:
   void Load(Range& range);
+  bool SkipEqualWords(Range& range);
   void SortSmall(const Range& range);
   void SortEqualWords(const Range& range);
   void SplitByByte(const Range& range);
@@ -227,19 +256,17 @@ class TextRanker {
   std::span<const TextCell> cells_;
   const bool trimmed_order_;
   const uint64_t pad_;
-  int32_t kept_ = 0;  // words 1 .. kept_ of each row are in kept_words_
-  std::span<uint64_t> kept_words_;
-  std::span<Item> items_;
-  std::span<Item> buffer_;
+  const int32_t kept_;  // words 1 .. kept_ of each row are in kept_words_
+  std::span<const uint64_t> kept_words_;
+  std::span<TextItem> items_;
+  std::span<TextItem> buffer_;
   std::span<uint8_t> starts_;  // 1 where a rank starts in the sorted items
   std::vector<Range>& ranges_;
 };
 
 // The ranker's arrays, kept between sorts.
 struct RankerScratch {
-  ScratchArray<uint64_t> kept_words;
-  ScratchArray<Item> items;
-  ScratchArray<Item> buffer;
+  ScratchArray<TextItem> buffer;
   ScratchArray<uint8_t> starts;
   std::vector<Range> ranges;
 };
@@ -249,35 +276,71 @@ RankerScratch& TheRankerScratch() {
   return scratch;
 }
 
-TextRanker::TextRanker(std::span<const TextCell> cells, TextOrder order)
+TextRanker::TextRanker(std::span<const TextCell> cells, std::span<TextItem> items,
+                       std::span<const uint64_t> kept_words, int32_t kept, TextOrder order)
     : cells_(cells),
       trimmed_order_(order == TextOrder::Trimmed),
       pad_(order == TextOrder::Trimmed ? kHigh : kBlanks),
+      kept_(kept),
+      kept_words_(kept_words),
+      items_(items),
       ranges_(TheRankerScratch().ranges) {
   RankerScratch& scratch = TheRankerScratch();
-  const size_t rows = cells.size();
-  int32_t longest = 0;
-  for (const TextCell& cell : cells) longest = std::max(longest, cell.trimmed);
-  kept_ = std::min((longest + 7) / 8 - 1, kKeptWords);
-  if (kept_ < 0) kept_ = 0;
-  kept_words_ = scratch.kept_words.Get(rows * static_cast<size_t>(kept_));
-  items_ = scratch.items.Get(rows);
-  buffer_ = scratch.buffer.Get(rows);
-  starts_ = scratch.starts.Get(rows);
+  buffer_ = scratch.buffer.Get(items.size());
+  starts_ = scratch.starts.Get(items.size());
   std::fill(starts_.begin(), starts_.end(), uint8_t{0});
-  for (size_t row = 0; row < rows; ++row) {
-    const TextCell& cell = cells[row];
-    items_[row] = {Word(cell, 0, pad_), static_cast<uint32_t>(row), cell.trimmed};
-    uint64_t* kept = kept_words_.data() + row * static_cast<size_t>(kept_);
-    for (int32_t level = 1; level <= kept_; ++level) kept[level - 1] = Word(cell, level, pad_);
+}
+
+// Where texts `a` and `b` first differ from byte `from` on, going on past
+// their trimmed ends with `pad`; `to` when not before it.
+int64_t FirstDifference(const TextCell& a, const TextCell& b, int64_t from, int64_t to,
+                        uint8_t pad) {
+  const int64_t both = std::min({int64_t{a.trimmed}, int64_t{b.trimmed}, to});
+  int64_t i = from;
+  for (uint64_t wa = 0, wb = 0; i + 8 <= both; i += 8) {
+    std::memcpy(&wa, a.bytes + i, sizeof wa);
+    std::memcpy(&wb, b.bytes + i, sizeof wb);
+    if (wa != wb) break;
   }
+  while (i < both && a.bytes[i] == b.bytes[i]) ++i;
+  if (i < both || i >= to) return i;
+  const TextCell& longer = a.trimmed > b.trimmed ? a : b;
+  const int64_t end = std::min(int64_t{longer.trimmed}, to);
+  while (i < end && longer.bytes[i] == pad) ++i;
+  return i < end ? i : to;
+}
+
+// Texts that agree far past the kept words would be read a word at a time,
+// each word a pass over all of them; instead the range goes on at the word
+// where they first differ, or where the first of them ends in the trimmed
+// order (which its tag then tells), found by comparing each text with the
+// first one. False when they are all equal: the range is one rank.
+bool TextRanker::SkipEqualWords(Range& range) {
+  int32_t shortest = INT32_MAX;
+  int32_t longest = 0;
+  for (uint32_t i = range.begin; i < range.end; ++i) {
+    shortest = std::min(shortest, items_[i].trimmed);
+    longest = std::max(longest, items_[i].trimmed);
+  }
+  const int64_t from = int64_t{8} * range.level;
+  int64_t differ_at = trimmed_order_ ? shortest : longest;
+  const uint8_t pad = trimmed_order_ ? 0x80 : ' ';
+  const TextCell& first = cells_[items_[range.begin].row];
+  for (uint32_t i = range.begin + 1; i < range.end && differ_at > from; ++i)
+    differ_at = FirstDifference(first, cells_[items_[i].row], from, differ_at, pad);
+  if (!trimmed_order_ && differ_at >= longest) {
+    starts_[range.begin] = 1;
+    return false;
+  }
+  range.level = static_cast<int32_t>(differ_at / 8);
+  return true;
 }
 
 void TextRanker::Load(Range& range) {
   uint64_t all_or = 0;
   uint64_t all_and = ~uint64_t{0};
   for (uint32_t i = range.begin; i < range.end; ++i) {
-    Item& item = items_[i];
+    TextItem& item = items_[i];
     if (range.level <= kept_) {
       item.word = kept_words_[static_cast<size_t>(item.row) * static_cast<size_t>(kept_) +
                               static_cast<size_t>(range.level) - 1];
@@ -304,7 +367,7 @@ void TextRanker::SortSmall(const Range& range) {
   auto first = items_.begin() + range.begin;
   auto last = items_.begin() + range.end;
   if (trimmed_order_) {
-    std::sort(first, last, [level](const Item& a, const Item& b) {
+    std::sort(first, last, [level](const TextItem& a, const TextItem& b) {
       if (a.word != b.word) return a.word < b.word;
       int32_t ta = Tag(a.trimmed, level);
       int32_t tb = Tag(b.trimmed, level);
@@ -312,12 +375,12 @@ void TextRanker::SortSmall(const Range& range) {
       return a.row < b.row;
     });
   } else {
-    std::sort(first, last, [](const Item& a, const Item& b) {
+    std::sort(first, last, [](const TextItem& a, const TextItem& b) {
       return a.word != b.word ? a.word < b.word : a.row < b.row;
     });
   }
   for (uint32_t begin = range.begin; begin < range.end;) {
-    const Item& head = items_[begin];
+    const TextItem& head = items_[begin];
     const int32_t tag = Tag(head.trimmed, level);
     bool goes_on = trimmed_order_ ? tag == 9 : GoesOn(head.trimmed, level);
     uint32_t end = begin + 1;
@@ -346,9 +409,11 @@ void TextRanker::SortEqualWords(const Range& range) {
   std::array<uint32_t, 11> start{};
   for (uint32_t i = range.begin; i < range.end; ++i)
     ++start[static_cast<size_t>(Tag(items_[i].trimmed, level)) + 1];
-  if (start[10] == range.end - range.begin) {
-    Finish(range.begin, range.end, level, true);
-    return;
+  for (size_t t = 0; t < 10; ++t) {
+    if (start[t + 1] == range.end - range.begin) {
+      Finish(range.begin, range.end, level, t == 9);
+      return;
+    }
   }
   start[0] = range.begin;
   for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
@@ -387,16 +452,16 @@ void TextRanker::SplitByByte(const Range& range) {
 }
 
 void TextRanker::SortByVaryingBytes(const Range& range) {
-  std::span<Item> from = items_.subspan(range.begin, range.end - range.begin);
-  std::span<Item> to = buffer_.subspan(range.begin, range.end - range.begin);
+  std::span<TextItem> from = items_.subspan(range.begin, range.end - range.begin);
+  std::span<TextItem> to = buffer_.subspan(range.begin, range.end - range.begin);
   std::array<uint32_t, 256> start{};
   for (int shift = 0; shift < 64; shift += 8) {
     if (((range.differ >> shift) & 0xff) == 0) continue;
     start.fill(0);
-    for (const Item& item : from) ++start[(item.word >> shift) & 0xff];
+    for (const TextItem& item : from) ++start[(item.word >> shift) & 0xff];
     uint32_t sum = 0;
     for (uint32_t& s : start) sum += std::exchange(s, sum);
-    for (const Item& item : from) to[start[(item.word >> shift) & 0xff]++] = item;
+    for (const TextItem& item : from) to[start[(item.word >> shift) & 0xff]++] = item;
     std::swap(from, to);
   }
   if (from.data() != items_.data() + range.begin) std::copy(from.begin(), from.end(), to.begin());
@@ -416,7 +481,7 @@ int32_t TextRanker::Rank(std::span<int32_t> rank, std::span<int32_t> sorted) {
   ranges_.clear();
   uint64_t all_or = 0;
   uint64_t all_and = ~uint64_t{0};
-  for (const Item& item : items_) {
+  for (const TextItem& item : items_) {
     all_or |= item.word;
     all_and &= item.word;
   }
@@ -428,7 +493,10 @@ int32_t TextRanker::Rank(std::span<int32_t> rank, std::span<int32_t> sorted) {
       starts_[range.begin] = 1;
       continue;
     }
-    if (!range.loaded) Load(range);
+    if (!range.loaded) {
+      if (range.level > kept_ && !SkipEqualWords(range)) continue;
+      Load(range);
+    }
     if (range.end - range.begin <= kSmallRange) {
       SortSmall(range);
     } else if (range.differ == 0) {
@@ -450,10 +518,19 @@ int32_t TextRanker::Rank(std::span<int32_t> rank, std::span<int32_t> sorted) {
 
 }  // namespace
 
-int32_t RankTexts(std::span<const TextCell> cells, TextOrder order, std::span<int32_t> rank,
-                  std::span<int32_t> sorted) {
-  if (cells.empty()) return 0;
-  TextRanker ranker(cells, order);
+int32_t TextColumn::Rank(TextOrder order, std::span<int32_t> rank, std::span<int32_t> sorted) {
+  if (rows_ == 0) return 0;
+  std::span<TextItem> items = items_.Get(rows_);
+  std::span<uint64_t> kept_words = kept_words_.Get(rows_ * static_cast<size_t>(kept_));
+  if (order == TextOrder::Padded) {
+    for (TextItem& item : items) {
+      item.word = PaddedWord(item.word, item.trimmed, 0);
+      uint64_t* kept = kept_words.data() + item.row * static_cast<size_t>(kept_);
+      for (int32_t level = 1; level <= kept_; ++level)
+        kept[level - 1] = PaddedWord(kept[level - 1], item.trimmed, level);
+    }
+  }
+  TextRanker ranker(cells_.Get(rows_), items, kept_words, kept_, order);
   return ranker.Rank(rank, sorted);
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/query/sort_scratch.h"
 #include "wire/resdata.h"
 
 namespace tamrin {
@@ -45,20 +46,44 @@ struct TextSummary {
   bool one_length = true;
 };
 
-// The texts of a column, one per complete row (an empty cell as the empty
-// text). The cells point into the result and live as long as its values.
-TextSummary ReadTextCells(const RESDATA& result, int32_t column, std::span<TextCell> cells);
-
 // The plain order that the text comparison is on these texts, if any.
-// REQUIRES: `summary` is ReadTextCells' of these cells.
+// REQUIRES: `summary` tells of these cells.
 TextOrder TextColumnOrder(std::span<const TextCell> cells, const TextSummary& summary);
 
-// Ranks the texts: rank[row] is 0 for the first text, equal texts (equal
-// without their trailing blanks) share a rank; `sorted` gets the rows in
-// the order of their ranks, equal ones in row order. Returns the number of
-// ranks. REQUIRES: `order` is TextColumnOrder(cells) and not None; rank
-// and sorted hold cells.size() entries.
-int32_t RankTexts(std::span<const TextCell> cells, TextOrder order, std::span<int32_t> rank,
-                  std::span<int32_t> sorted);
+// One row of a text column being ranked: the eight bytes of its text that
+// are being sorted, turned into a number (see text_ranks.cpp).
+struct TextItem {
+  uint64_t word;
+  uint32_t row;
+  int32_t trimmed;
+};
+
+// A text column of a result, read once both to find its order and to rank
+// its rows. Its arrays are kept from one sort to the next.
+class TextColumn {
+ public:
+  // Reads the texts of the column, one per complete row (an empty cell as
+  // the empty text). The column keeps pointers into the result, which must
+  // outlive the ranking.
+  TextSummary Read(const RESDATA& result, int32_t column);
+
+  // The plain order that the comparison is on the texts read, if any.
+  // REQUIRES: `summary` is what Read returned.
+  TextOrder Order(const TextSummary& summary) const;
+
+  // Ranks the texts read: rank[row] is 0 for the first text, equal texts
+  // (equal without their trailing blanks) share a rank; `sorted` gets the
+  // rows in the order of their ranks, equal ones in row order. Returns the
+  // number of ranks. REQUIRES: `order` is Order() and not None, once per
+  // Read; rank and sorted hold an entry per row.
+  int32_t Rank(TextOrder order, std::span<int32_t> rank, std::span<int32_t> sorted);
+
+ private:
+  size_t rows_ = 0;
+  int32_t kept_ = 0;  // words after the first kept per row
+  ScratchArray<TextCell> cells_;
+  ScratchArray<TextItem> items_;
+  ScratchArray<uint64_t> kept_words_;
+};
 
 }  // namespace tamrin

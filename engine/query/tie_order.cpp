@@ -261,12 +261,12 @@ void ExchangeOrderOfGroups(std::span<const int32_t> sorted, std::span<const int3
                            int32_t groups, std::span<int32_t> out, GroupPlacement placement) {
   TieScratch& scratch = TheTieScratch();
   const size_t rows = sorted.size();
+  // The groups lie one after the other in `sorted`, each as large as its
+  // count of rows.
   std::span<int32_t> group_start = scratch.group_start.Get(static_cast<size_t>(groups) + 1);
-  for (size_t i = 0, g = 0; i < rows; ++i)
-    if (i == 0 ||
-        group_of[static_cast<size_t>(sorted[i])] != group_of[static_cast<size_t>(sorted[i - 1])])
-      group_start[g++] = static_cast<int32_t>(i);
-  group_start[static_cast<size_t>(groups)] = static_cast<int32_t>(rows);
+  std::fill(group_start.begin(), group_start.end(), 0);
+  for (int32_t g : group_of) ++group_start[static_cast<size_t>(g) + 1];
+  for (size_t g = 1; g < group_start.size(); ++g) group_start[g] += group_start[g - 1];
   std::span<int32_t> below = scratch.below.Get(rows);
   SmallerBelow(group_of, sorted, group_start, groups, below);
 

@@ -67,6 +67,21 @@ TEST_F(FileReplacementTest, WritesAndOverwritesGiveTheModelsBytes) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"data.grp"});
 }
 
+TEST_F(FileReplacementTest, AnOverwritePastTheWrittenBytesFailsTheFileAndTouchesNothing) {
+  const std::string target = Path("data.grp");
+  Write(target, "old");
+  for (uint64_t at : {uint64_t{10}, uint64_t{8}, uint64_t{1} << 40}) {
+    host::FileReplacement file(target);
+    ASSERT_TRUE(file.Write("12345678", 8));
+    EXPECT_FALSE(file.WriteAt(at, "abc", 3)) << at;
+    EXPECT_FALSE(file.ok());
+    EXPECT_EQ(file.error(), EINVAL);
+    EXPECT_FALSE(file.Commit());
+  }
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"data.grp"});
+}
+
 TEST_F(FileReplacementTest, AReplacementGivenUpOrFailedLeavesTheTargetAndNoTemporary) {
   const std::string target = Path("data.grp");
   Write(target, "old content");

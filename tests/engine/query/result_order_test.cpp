@@ -271,6 +271,7 @@ TEST(ResultOrder, TextsRankedByTheirBytes) {
     TextOrder order;
   };
   const std::string long_stem(70, 'm');
+  const std::string longer_stem(300, 'm');
   const Case cases[] = {
       {"differ after byte 8",
        {"Zimmerma", "Zimmermann", "Zimmermb"},
@@ -307,6 +308,20 @@ TEST(ResultOrder, TextsRankedByTheirBytes) {
        "a",
        3,
        80,
+       true,
+       TextOrder::Padded},
+      {"far past the kept words",
+       {longer_stem, longer_stem + "n", longer_stem.substr(9) + "n", longer_stem + "\x80"},
+       "\x80n",
+       3,
+       320,
+       false,
+       TextOrder::Trimmed},
+      {"far past the kept words, padded",
+       {longer_stem, longer_stem + "\x94"},
+       "\x94n ",
+       3,
+       320,
        true,
        TextOrder::Padded},
       {"control bytes, padded", {"ab", "ab\x01"}, "\x01\x1f a", 6, 12, true, TextOrder::Padded},
@@ -348,9 +363,8 @@ TEST(ResultOrder, TextsRankedByTheirBytes) {
         RESDATA_Fill_Binary(result, &number, 4);
         RESDATA_Fill_Binary(result, text.c_str(), static_cast<int32_t>(text.size()) + 1);
       }
-      std::vector<TextCell> cells(static_cast<size_t>(result.row_count));
-      TextSummary summary = ReadTextCells(result, 1, cells);
-      EXPECT_EQ(TextColumnOrder(cells, summary), c.order) << c.label;
+      TextColumn texts;
+      EXPECT_EQ(texts.Order(texts.Read(result, 1)), c.order) << c.label;
       for (const OrderKeys& keys : key_sets) {
         auto [fast, literal] = BothOrders(result, keys);
         EXPECT_EQ(fast, literal) << c.label << " seed " << seed << " first key " << keys.columns[0]
