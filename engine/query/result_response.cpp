@@ -45,7 +45,7 @@ int64_t CellBytes(Token type, int32_t size, RESDATA_Cell cell) {
     return 2 + std::min<int64_t>(len, kMaxTokenText) + 1;
   }
   if (type == DBTK_BINARY) {
-    const int16_t m = cell.bytes ? LoadInt16(cell.bytes) : 0;
+    const int16_t m = cell.bytes ? LoadInt16(cell.bytes) : int16_t{0};
     return 4 + std::max<int16_t>(m, 0);
   }
   return 2 + std::max(size, 0);
@@ -64,7 +64,7 @@ uint8_t* PutCell(uint8_t* out, Token type, int32_t size, RESDATA_Cell cell) {
     return out + 3 + len;
   }
   if (type == DBTK_BINARY) {
-    int16_t m = value ? LoadInt16(value) : 0;
+    int16_t m = value ? LoadInt16(value) : int16_t{0};
     if (m < 0) m = 0;
     const int16_t n = static_cast<int16_t>(m + 2);
     std::memcpy(out, &n, 2);
