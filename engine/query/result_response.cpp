@@ -105,15 +105,18 @@ void AddBody(const RESDATA& result, int32_t first, int32_t count) {
   // values of a nearer one are fetched ahead, so that the memory waits
   // overlap instead of coming one after the other; each row then goes into
   // the buffer in one piece.
-  constexpr int32_t kCellsAhead = 24;
-  constexpr int32_t kValuesAhead = 8;
+  constexpr int32_t kCellsAhead = 32;
+  constexpr int32_t kValuesAhead = 12;
+  constexpr size_t kLine = 64;
   const size_t row_bytes = sizeof(RESDATA_Cell) * static_cast<size_t>(columns);
   GrowingBuffer& buffer = RESP_Buffer();
   for (int32_t i = first; i < end; ++i) {
     if (i + kCellsAhead < end) {
       if (const RESDATA_Cell* ahead = RESDATA_RowCells(result, row_at(i + kCellsAhead))) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(reinterpret_cast<const uint8_t*>(ahead) + row_bytes - 1);
+        // Every cache line the row's cells touch.
+        const auto* first = reinterpret_cast<const uint8_t*>(ahead);
+        for (size_t at = 0; at < row_bytes; at += kLine) __builtin_prefetch(first + at);
+        __builtin_prefetch(first + row_bytes - 1);
       }
     }
     if (i + kValuesAhead < end) {
