@@ -41,11 +41,11 @@ void TABLE_FillField(const DBresult& result, int row, int column, void* field, s
   if (data.types[static_cast<size_t>(column)] == DBTK_CHARACTER &&
       data.sizes[static_cast<size_t>(column)] != 2) {
     // A text (not a CHARACTER(1) flag) goes straight in, with its NUL, cut
-    // to the field; the bytes after it are zero, as through the buffer.
-    const char* value = reinterpret_cast<const char*>(cell.bytes);
-    const size_t length = strnlen(value, static_cast<size_t>(cell.length)) + 1;
-    const size_t copied = std::min({length, static_cast<size_t>(cell.length), field_size});
-    std::memcpy(field, value, copied);
+    // to the field; the bytes after it are zero, as through the buffer. A
+    // text cell's length ends at its first NUL.
+    const size_t length = static_cast<size_t>(std::max(cell.length, 0));
+    const size_t copied = std::min(length, field_size);
+    std::memcpy(field, cell.bytes, copied);
     std::memset(static_cast<char*>(field) + copied, 0, field_size - copied);
     if (text) static_cast<char*>(field)[field_size - 1] = '\0';
     return;

@@ -40,9 +40,9 @@ RESDATA::Block MakeBlock(RESDATA& r, int32_t n) {
     DB_Error("(RESDATA) Out of memory (max = %d)\n", RESDATA::kMaxBlocks);
     ClientFaultExit();
   }
+  // Its bytes are taken when something is first stored in it (Reserve).
   RESDATA::Block block;
   block.size = std::max(n, RESDATA::kBlockSize);
-  block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block.size));
   r.memory_total += block.size;
   ++r.block_count;
   return block;
@@ -63,10 +63,20 @@ void NewBlock(RESDATA& r, int32_t n) {
   r.used = 0;
 }
 
-// Room for n bytes; the caller then commits what the value occupies (<= n).
-uint8_t* Reserve(RESDATA& r, int32_t n) {
+// Moves on to a block with room for n bytes when the current one has none.
+void Room(RESDATA& r, int32_t n) {
   if (static_cast<int64_t>(r.used) + n >= r.blocks[r.current_block].size) NewBlock(r, n);
-  return r.blocks[r.current_block].bytes.get() + r.used;
+}
+
+// Room for n bytes; the caller then commits what the value occupies (<= n).
+// A block's memory is taken here, at its first use: a result whose values
+// are all borrowed counts its blocks without ever taking them.
+uint8_t* Reserve(RESDATA& r, int32_t n) {
+  Room(r, n);
+  RESDATA::Block& block = r.blocks[r.current_block];
+  if (!block.bytes)
+    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block.size));
+  return block.bytes.get() + r.used;
 }
 
 const uint8_t* Store(RESDATA& r, const void* bytes, int32_t n) {
@@ -218,18 +228,56 @@ RESDATA_Cell StoreBinary(RESDATA& r, Token type, const void* bytes, int32_t n, b
     }
     ClientFaultExit();
   }
+  if (borrow) {
+    Room(r, n);
+    r.used += occupied;
+    return RESDATA_Cell{src, occupied};
+  }
   uint8_t* p = Reserve(r, n);
   r.used += occupied;
-  if (borrow) return RESDATA_Cell{src, occupied};
   if (occupied > 0) std::memcpy(p, src, static_cast<size_t>(occupied));
   return RESDATA_Cell{p, occupied};
 }
 
 }  // namespace
 
+namespace {
+
+// The cells of the latest large result set that went away, kept for the
+// next one: a select of a whole table fills its cells and drops them once
+// they are written, and the client then reads the answer into cells of the
+// same count, which find their pages in place instead of taking (and
+// zeroing) new ones. One buffer at most, the largest.
+struct SpareCells {
+  static constexpr size_t kFrom = (size_t{4} << 20) / sizeof(RESDATA_Cell);
+  RESDATA_Cell* cells = nullptr;
+  size_t capacity = 0;
+  ~SpareCells() { DB_Free(cells); }
+};
+
+SpareCells& Spare() {
+  static SpareCells spare;
+  return spare;
+}
+
+// Gives a buffer back: kept as the spare when it is large and larger than
+// the one kept, freed otherwise.
+void Drop(RESDATA_Cell* cells, size_t capacity) {
+  SpareCells& spare = Spare();
+  if (capacity < SpareCells::kFrom || capacity <= spare.capacity) {
+    DB_Free(cells);
+    return;
+  }
+  DB_Free(spare.cells);
+  spare.cells = cells;
+  spare.capacity = capacity;
+}
+
+}  // namespace
+
 RESDATA_CellBuffer& RESDATA_CellBuffer::operator=(RESDATA_CellBuffer&& other) noexcept {
   if (this != &other) {
-    DB_Free(cells_);
+    Drop(cells_, capacity_);
     cells_ = std::exchange(other.cells_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -238,11 +286,21 @@ RESDATA_CellBuffer& RESDATA_CellBuffer::operator=(RESDATA_CellBuffer&& other) no
 }
 
 RESDATA_CellBuffer::~RESDATA_CellBuffer() {
-  DB_Free(cells_);
+  Drop(cells_, capacity_);
 }
 
 void RESDATA_CellBuffer::reserve(size_t n) {
   if (n <= capacity_) return;
+  SpareCells& spare = Spare();
+  if (n >= SpareCells::kFrom && spare.capacity >= n) {
+    RESDATA_Cell* taken = std::exchange(spare.cells, nullptr);
+    const size_t taken_capacity = std::exchange(spare.capacity, 0);
+    if (size_ > 0) std::memcpy(taken, cells_, size_ * sizeof(RESDATA_Cell));
+    DB_Free(cells_);
+    cells_ = taken;
+    capacity_ = taken_capacity;
+    return;
+  }
   cells_ = static_cast<RESDATA_Cell*>(DB_Realloc(cells_, n * sizeof(RESDATA_Cell)));
   capacity_ = n;
 }
@@ -460,6 +518,13 @@ void RESDATA_Free(RESDATA& r) {
 }
 
 bool RESDATA_WouldExhaust(const RESDATA& r, std::span<const int32_t> lengths) {
+  // Values that all fit the current block take no block at all (each one is
+  // reserved at most the sum's end): the answer of nearly every row.
+  if (Initialised(r)) {
+    int64_t end = r.used;
+    for (int32_t n : lengths) end += std::max(n, 0);
+    if (end < r.blocks[static_cast<size_t>(r.current_block)].size) return false;
+  }
   // Walks the same moves as Reserve and NewBlock without changing anything.
   int64_t size = RESDATA::kFirstBlockSize;
   int64_t used = 0;

@@ -17,7 +17,8 @@
 #include "wire/tokens.h"
 
 // One cell: the stored bytes (null for a cell reserved by RESDATA_Fill_Null)
-// and how many bytes the value occupies in the store.
+// and how many bytes the value occupies in the store (a text: up to and
+// including its first NUL).
 struct RESDATA_Cell {
   const uint8_t* bytes = nullptr;
   int32_t length = 0;

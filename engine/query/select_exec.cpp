@@ -381,15 +381,14 @@ class SelectRun {
         extremes[c] = ListExtreme(columns_[c]);
 
     bool all_aggregates = AllAggregates();
+    // What each row's fills take from the result's store.
+    lengths_.clear();
+    for (const Column& column : columns_)
+      lengths_.push_back(column.kind == Column::Kind::Count ? 4 : column.attribute->size);
     do {
       if (STMT_Interrupted()) {
         RESP_Error(kInterruptedMessage);
         return false;
-      }
-      lengths_.clear();
-      for (size_t c = 0; c < columns_.size(); ++c) {
-        const Column& column = columns_[c];
-        lengths_.push_back(column.kind == Column::Kind::Count ? 4 : column.attribute->size);
       }
       if (RESDATA_WouldExhaust(result_, lengths_)) {
         Cut();

@@ -63,6 +63,15 @@ const UNIQUEIDX* SingleAttributeIndex(const STORE& store, const ATTRIBREC& attri
   return found;
 }
 
+// A LIKE pattern of nothing but '%' (the list of every entry) matches every
+// text, the empty one included: its rows need no comparison.
+bool MatchesEveryText(Token op, const ATTRIBREC& attribute, const uint8_t* value) {
+  if (op != DBTK_LIKE || attribute.type != DBTK_CHARACTER) return false;
+  for (const uint8_t* p = value; *p; ++p)
+    if (*p != '%') return false;
+  return true;
+}
+
 bool ValidRow(const STORE& store, int32_t row) {
   return row >= 0 && static_cast<size_t>(row) < store.rows.size() && STORE_Row(store, row).data;
 }
@@ -73,12 +82,13 @@ void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBRE
                  const RowList& candidates, RowList& out, const uint8_t* value,
                  MatchCounter* counter) {
   Appender append(out, counter);
+  const bool every = MatchesEveryText(op, attribute, value);
+  auto matches = [&](int32_t row) {
+    return every || CmpValues(op, attribute.type, STORE_Data(store, row) + attribute.offset, value);
+  };
   for (int32_t candidate : candidates.items) {
     if (candidate != kAllRows) {
-      if (ValidRow(store, candidate) &&
-          CmpValues(op, attribute.type, STORE_Data(store, candidate) + attribute.offset, value) &&
-          !append.Add(candidate))
-        return;
+      if (ValidRow(store, candidate) && matches(candidate) && !append.Add(candidate)) return;
       continue;
     }
     // All rows: an index serves the condition where one fits; this ends
@@ -118,9 +128,7 @@ void Filter_Rows(Token op, const STORE& store, int32_t timestamp, const ATTRIBRE
       const int32_t row = ahead[i];
       if (row == -1) return;
       ahead[i] = next();
-      if (CmpValues(op, attribute.type, STORE_Data(store, row) + attribute.offset, value) &&
-          !append.Add(row))
-        return;
+      if (matches(row) && !append.Add(row)) return;
     }
   }
 }

@@ -391,4 +391,54 @@ TEST_F(ResdataDeathTest, TheThousandthBlockIsTheLast) {
               "\\(RESDATA\\) Out of memory \\(max = 1000\\)\n");
 }
 
+// The cells of a large result set that goes away are kept for the next one:
+// sets that take them over, grow past them or give them back while others
+// are filled must each keep exactly their own values.
+TEST(ResdataCells, LargeSetsThatTakeOverCellsKeepTheirOwnValues) {
+  constexpr int32_t kRows = 300000;  // cells beyond the size that is kept
+  auto fill = [](RESDATA& r, int32_t rows, int32_t base, bool reserve) {
+    RESDATA_Init(r);
+    RESDATA_Header_Data(r, "KK", DBTK_INTEGER, 4);
+    RESDATA_Header_Data(r, "VV", DBTK_INTEGER, 4);
+    if (reserve) RESDATA_ReserveRows(r, rows);
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t k = base + i, v = -k;
+      RESDATA_Fill_Binary(r, &k, 4);
+      RESDATA_Fill_Binary(r, &v, 4);
+    }
+  };
+  auto holds = [](const RESDATA& r, int32_t rows, int32_t base) {
+    if (r.row_count != rows) return false;
+    for (int32_t i = 0; i < rows; ++i)
+      if (LoadInt32(RESDATA_Value(r, i, 0)) != base + i ||
+          LoadInt32(RESDATA_Value(r, i, 1)) != -(base + i))
+        return false;
+    return true;
+  };
+  RESDATA a, b, c, d;
+  fill(a, kRows, 0, false);
+  RESDATA_Free(a);                // its cells are kept
+  fill(b, kRows, 1000000, true);  // takes them at once
+  fill(c, 40, 2000000, false);    // small, grows into them after b is gone
+  EXPECT_TRUE(holds(b, kRows, 1000000));
+  RESDATA_Free(b);
+  for (int32_t i = 40; i < kRows + 10; ++i) {
+    const int32_t k = 2000000 + i, v = -k;
+    RESDATA_Fill_Binary(c, &k, 4);
+    RESDATA_Fill_Binary(c, &v, 4);
+  }
+  fill(d, kRows / 2, 3000000, true);
+  EXPECT_TRUE(holds(c, kRows + 10, 2000000));
+  EXPECT_TRUE(holds(d, kRows / 2, 3000000));
+  // Rows taken out of a set on cells it took over.
+  std::vector<uint8_t> keep(static_cast<size_t>(c.row_count), 0);
+  for (size_t i = 0; i < keep.size(); i += 2) keep[i] = 1;
+  RESDATA_KeepRows(c, keep);
+  ASSERT_EQ(c.row_count, (kRows + 10 + 1) / 2);
+  EXPECT_EQ(LoadInt32(RESDATA_Value(c, 1, 0)), 2000002);
+  EXPECT_EQ(LoadInt32(RESDATA_Value(c, c.row_count - 1, 1)), -(2000000 + kRows + 8));
+  RESDATA_Free(c);
+  RESDATA_Free(d);
+}
+
 }  // namespace

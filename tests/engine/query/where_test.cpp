@@ -64,6 +64,10 @@ TEST_F(WhereTest, SingleAttributeConditions) {
       // Longer than the attribute, but the '%'s may stand for nothing.
       {"NM LIKE '%%three%%%'", {3}},
       {"NM LIKE '%%%%%%%%%%%%'", {3, 2, 1}},
+      {"NM LIKE '%'", {3, 2, 1}},
+      {"XX > 1 AND NM LIKE '%%'", {3, 2}},
+      {"NM LIKE '%%' AND XX < 3", {2, 1}},
+      {"NM LIKE '%_'", {}},  // '_' is a plain byte
       {"DD < '2003-12-31'", {3, 1}},
       {"XX IN (3, 1)", {1, 3}},
       {"XX IN (1, 2, 1)", {1, 2, 1}},
