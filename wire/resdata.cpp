@@ -410,6 +410,24 @@ void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell) {
   FinishValue(r);
 }
 
+void RESDATA_Fill_BorrowedRow(RESDATA& r, std::span<const uint8_t* const> values,
+                              std::span<const int32_t> sizes) {
+  EnsureInitialised(r);
+  if (r.fill_position != 0 || r.column_count <= 0) {
+    for (size_t c = 0; c < values.size(); ++c) RESDATA_Fill_Borrowed(r, values[c], sizes[c]);
+    return;
+  }
+  if (r.binary == 0 && r.row_count > 0)
+    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
+  r.binary = 1;
+  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  RESDATA_Cell* cells = &ExistingCell(r, r.row_count, 0);
+  for (int32_t c = 0; c < r.column_count; ++c)
+    cells[c] = StoreBinary(r, r.types[static_cast<size_t>(c)], values[static_cast<size_t>(c)],
+                           sizes[static_cast<size_t>(c)], false, true);
+  ++r.row_count;
+}
+
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
   CheckCell(r, row, column, "(RESDATA_XY_Fill_Binary)");
   if (r.binary == 0 && !(row == 0 && column == 0))

@@ -121,6 +121,11 @@ void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n);
 // the memory total and the block limit answer as for a copy). For a filler
 // whose bytes stay put while the result set is read.
 void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n);
+// A whole row of borrowed values at once, exactly as one RESDATA_Fill_Borrowed
+// per column in order: values[c] with sizes[c] bytes for every column c.
+// REQUIRES: one value and size per column.
+void RESDATA_Fill_BorrowedRow(RESDATA& r, std::span<const uint8_t* const> values,
+                              std::span<const int32_t> sizes);
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n);
 void RESDATA_Fill_Null(RESDATA& r);
 // Appends a value that stays where it is instead of being copied into the

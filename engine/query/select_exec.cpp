@@ -225,7 +225,28 @@ class SelectRun {
       RESDATA_Fill_Binary(result_, CurrentValue(column), column.attribute->size);
   }
 
+  // A row whose every column is a borrowed value of the current rows goes
+  // into the result in one step; false when the row is not such a row.
+  bool FillBorrowedRow() {
+    if (!borrow_) return false;
+    if (row_sizes_.empty()) {
+      for (const Column& column : columns_) {
+        if (column.kind != Column::Kind::Value) {
+          borrow_rows_ = false;
+          break;
+        }
+        row_sizes_.push_back(column.attribute->size);
+      }
+      row_values_.resize(columns_.size());
+    }
+    if (!borrow_rows_) return false;
+    for (size_t c = 0; c < columns_.size(); ++c) row_values_[c] = CurrentValue(columns_[c]);
+    RESDATA_Fill_BorrowedRow(result_, row_values_, row_sizes_);
+    return true;
+  }
+
   void FillValues() {
+    if (FillBorrowedRow()) return;
     for (const Column& column : columns_) {
       if (column.kind == Column::Kind::Value)
         FillValue(column);
@@ -395,6 +416,7 @@ class SelectRun {
         break;
       }
       for (size_t c = 0; c < columns_.size(); ++c) {
+        if (c == 0 && FillBorrowedRow()) break;
         const Column& column = columns_[c];
         switch (column.kind) {
           case Column::Kind::Value:
@@ -423,6 +445,9 @@ class SelectRun {
   NODESTACK& expression_;
   RESDATA& result_;
   bool borrow_;
+  bool borrow_rows_ = true;  // every column a value: borrowed rows go in whole
+  std::vector<int32_t> row_sizes_;
+  std::vector<const uint8_t*> row_values_;
   std::vector<Column> columns_;
   std::vector<Aggregate> aggregates_;
   std::vector<int32_t> positions_;
