@@ -45,7 +45,7 @@ int64_t CellBytes(Token type, int32_t size, RESDATA_Cell cell) {
     return 2 + std::min<int64_t>(len, kMaxTokenText) + 1;
   }
   if (type == DBTK_BINARY) {
-    const int16_t m = cell.bytes ? LoadInt16(cell.bytes) : 0;
+    const int16_t m = cell.bytes ? LoadInt16(cell.bytes) : int16_t{0};
     return 4 + std::max<int16_t>(m, 0);
   }
   return 2 + std::max(size, 0);
@@ -64,7 +64,7 @@ uint8_t* PutCell(uint8_t* out, Token type, int32_t size, RESDATA_Cell cell) {
     return out + 3 + len;
   }
   if (type == DBTK_BINARY) {
-    int16_t m = value ? LoadInt16(value) : 0;
+    int16_t m = value ? LoadInt16(value) : int16_t{0};
     if (m < 0) m = 0;
     const int16_t n = static_cast<int16_t>(m + 2);
     std::memcpy(out, &n, 2);
@@ -105,15 +105,18 @@ void AddBody(const RESDATA& result, int32_t first, int32_t count) {
   // values of a nearer one are fetched ahead, so that the memory waits
   // overlap instead of coming one after the other; each row then goes into
   // the buffer in one piece.
-  constexpr int32_t kCellsAhead = 24;
-  constexpr int32_t kValuesAhead = 8;
+  constexpr int32_t kCellsAhead = 32;
+  constexpr int32_t kValuesAhead = 12;
+  constexpr size_t kLine = 64;
   const size_t row_bytes = sizeof(RESDATA_Cell) * static_cast<size_t>(columns);
   GrowingBuffer& buffer = RESP_Buffer();
   for (int32_t i = first; i < end; ++i) {
     if (i + kCellsAhead < end) {
       if (const RESDATA_Cell* ahead = RESDATA_RowCells(result, row_at(i + kCellsAhead))) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(reinterpret_cast<const uint8_t*>(ahead) + row_bytes - 1);
+        // Every cache line the row's cells touch.
+        const auto* first = reinterpret_cast<const uint8_t*>(ahead);
+        for (size_t at = 0; at < row_bytes; at += kLine) __builtin_prefetch(first + at);
+        __builtin_prefetch(first + row_bytes - 1);
       }
     }
     if (i + kValuesAhead < end) {

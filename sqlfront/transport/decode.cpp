@@ -147,7 +147,8 @@ DBresultHandle DBdecode_response(std::span<const uint8_t> response) {
   // not copied once more one by one.
   res->response = std::make_unique_for_overwrite<uint8_t[]>(response.size());
   std::memcpy(res->response.get(), response.data(), response.size());
-  return Decode(std::move(res), {res->response.get(), response.size()});
+  const std::span<const uint8_t> copy(res->response.get(), response.size());
+  return Decode(std::move(res), copy);
 }
 
 DBresultHandle DBdecode_lent(GrowingBuffer& answer) {
