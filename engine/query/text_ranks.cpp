@@ -96,26 +96,21 @@ TextSummary TextColumn::Read(const RESDATA& result, int32_t column) {
   std::span<TextCell> cells = cells_.Get(rows_);
   std::span<TextItem> items = items_.Get(rows_);
   std::span<uint64_t> kept_words = kept_words_.Get(rows_ * static_cast<size_t>(kept_));
-  for (size_t row = 0; row < rows_; ++row) {
-    RESDATA_Cell cell = RESDATA_CellAt(result, static_cast<int32_t>(row), column);
-    cells[row] = cell.bytes == nullptr || cell.length <= 0 ? TextCell{kEmpty, 0, 0}
-                                                           : TextCell{cell.bytes, cell.length, 0};
-  }
-  // The texts lie apart in the result: each is fetched a few rows ahead,
-  // and all that needs its bytes is read while it is at hand, the words in
-  // the trimmed order's padding (Rank turns them into the padded order's).
-  constexpr size_t kAhead = 16;
+  // All that needs a text's bytes is read while the text is at hand, the
+  // words in the trimmed order's padding (Rank turns them into the padded
+  // order's). (Fetching texts a few rows ahead by hand made this slower.)
   TextSummary summary;
   for (size_t row = 0; row < rows_; ++row) {
-    if (row + kAhead < rows_) __builtin_prefetch(cells[row + kAhead].bytes);
+    RESDATA_Cell cell = RESDATA_CellAt(result, static_cast<int32_t>(row), column);
     TextCell& text = cells[row];
-    if (text.length > 0) {
+    if (cell.bytes == nullptr || cell.length <= 0) {
+      text = {kEmpty, 0, 0};
+    } else {
       // A stored text ends with its NUL; should one end early, the NUL counts.
-      int32_t length = text.length - 1;
-      if (text.bytes[length] != 0)
-        length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text.bytes)));
-      text.length = length;
-      text.trimmed = TrimmedLength(text.bytes, length);
+      int32_t length = cell.length - 1;
+      if (cell.bytes[length] != 0)
+        length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(cell.bytes)));
+      text = {cell.bytes, length, TrimmedLength(cell.bytes, length)};
     }
     if (!summary.low_bytes) summary.low_bytes = HasByteBelowBlank(text.bytes, text.trimmed);
     if (text.length != cells[0].length) summary.one_length = false;
