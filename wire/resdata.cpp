@@ -428,6 +428,20 @@ void RESDATA_Fill_BorrowedRow(RESDATA& r, std::span<const uint8_t* const> values
   ++r.row_count;
 }
 
+void RESDATA_Fill_InPlaceRow(RESDATA& r, std::span<const RESDATA_Cell> row) {
+  EnsureInitialised(r);
+  if (r.fill_position != 0 || r.column_count <= 0) {
+    for (const RESDATA_Cell& cell : row) RESDATA_Fill_InPlace(r, cell);
+    return;
+  }
+  if (r.binary == 0 && r.row_count > 0)
+    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
+  r.binary = 1;
+  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  std::copy_n(row.begin(), r.column_count, &ExistingCell(r, r.row_count, 0));
+  ++r.row_count;
+}
+
 void RESDATA_XY_Fill_Binary(RESDATA& r, int32_t row, int32_t column, const void* bytes, int32_t n) {
   CheckCell(r, row, column, "(RESDATA_XY_Fill_Binary)");
   if (r.binary == 0 && !(row == 0 && column == 0))

@@ -135,6 +135,9 @@ void RESDATA_Fill_Null(RESDATA& r);
 // REQUIRES: cell holds a binary value of the column's type occupying
 // exactly cell.length bytes, as RESDATA_Fill_Binary would keep it.
 void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell);
+// A whole row of such values at once, exactly as one RESDATA_Fill_InPlace
+// per cell in order. REQUIRES: one cell per column.
+void RESDATA_Fill_InPlaceRow(RESDATA& r, std::span<const RESDATA_Cell> row);
 void RESDATA_SetText(RESDATA& r, int32_t row, int32_t column, const char* text);
 void RESDATA_DelRow(RESDATA& r, int32_t row);
 // Back to initialised and empty, keeping blocks and capacities for reuse. A

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/error_reporter.h"
 #include "sqlfront/transport/response_readers.h"
@@ -41,6 +42,20 @@ int Occupied(Token type, const uint8_t* bytes, int n, std::string& message) {
   return -1;
 }
 
+// The next value's bytes, read in place; where they do not fit the response
+// the reader gives its own answer (and message).
+int NextValue(int offset, ResponseView rsp, const uint8_t*& bytes, int& n, std::string& message) {
+  if (offset >= 0 && static_cast<int64_t>(offset) + 2 <= rsp.length) {
+    const int16_t len = LoadInt16(rsp.bytes + offset);
+    if (len >= 0 && static_cast<int64_t>(offset) + 2 + len <= rsp.length) {
+      bytes = rsp.bytes + offset + 2;
+      n = len;
+      return offset + 2 + len;
+    }
+  }
+  return RSP_GetData(offset, rsp, bytes, n, message);
+}
+
 // The body of a '2' or '4' response: counts, headers, then the values in order.
 int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
   RESDATA& r = res.data;
@@ -70,17 +85,29 @@ int DecodeRowSet(DBresult& res, ResponseView rsp, int offset) {
   const int64_t values =
       std::min<int64_t>(static_cast<int64_t>(rows) * r.column_count, (rsp.length - offset) / 2);
   RESDATA_ReserveRows(r, static_cast<int32_t>(values / r.column_count));
+  // The values stay where the response lies. A row goes in once all its
+  // values are read; a row the response breaks off in keeps the values read
+  // before the break, as filling value by value leaves it.
+  std::vector<RESDATA_Cell> cells(static_cast<size_t>(r.column_count));
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t c = 0; c < r.column_count; ++c) {
-      const uint8_t* bytes;
-      int n;
-      offset = RSP_GetData(offset, rsp, bytes, n, res.message);
-      if (offset < 0) return offset;
-      const int occupied = Occupied(r.types[static_cast<size_t>(c)], bytes, n, res.message);
-      if (occupied < 0) return -2;
-      // The values stay in the result's copy of the response.
-      RESDATA_Fill_InPlace(r, RESDATA_Cell{bytes, occupied});
+      const uint8_t* bytes = nullptr;
+      int n = 0;
+      int failed = 0;
+      offset = NextValue(offset, rsp, bytes, n, res.message);
+      if (offset < 0) {
+        failed = offset;
+      } else {
+        const int occupied = Occupied(r.types[static_cast<size_t>(c)], bytes, n, res.message);
+        if (occupied < 0) failed = -2;
+        cells[static_cast<size_t>(c)] = RESDATA_Cell{bytes, occupied};
+      }
+      if (failed < 0) {
+        for (int32_t k = 0; k < c; ++k) RESDATA_Fill_InPlace(r, cells[static_cast<size_t>(k)]);
+        return failed;
+      }
     }
+    RESDATA_Fill_InPlaceRow(r, cells);
   }
   return offset;
 }

@@ -227,7 +227,8 @@ TEST(DecodeValues, AnUnknownTypeIsKeptAndShownAsUnknown) {
 // being copied one by one into the result set's store: the result set must
 // hold what filling each value with RESDATA_Fill_Binary gave, cell for cell
 // (a text up to its first NUL, a BINARY value by its own length), whatever
-// becomes of the bytes the answer was decoded from.
+// becomes of the bytes the answer was decoded from, and an answer cut short
+// keeps what it held before the cut as such filling would.
 TEST(DecodeValues, ValuesReadInPlaceEqualValuesFilledOneByOne) {
   struct Column {
     uint8_t type;
@@ -277,12 +278,48 @@ TEST(DecodeValues, ValuesReadInPlaceEqualValuesFilledOneByOne) {
       RESDATA_Header_Data(expected, name.c_str(), c.columns[static_cast<size_t>(k)].type,
                           c.columns[static_cast<size_t>(k)].size);
     }
+    const size_t body = b.bytes().size();
+    std::vector<size_t> ends;  // where each value ends in the response
     for (const auto& row : c.rows)
       for (const std::string& value : row) {
         b.Data(value.data(), value.size());
-        RESDATA_Fill_Binary(expected, value.data(), static_cast<int32_t>(value.size()));
+        ends.push_back(b.bytes().size());
       }
     std::vector<uint8_t> bytes = b.bytes();
+    // Cut anywhere in the first rows: what was read before the cut is kept
+    // as filling value by value keeps it, the row broken off in included.
+    for (size_t cut = body; cut < bytes.size() && cut < body + 400; ++cut) {
+      RESDATA part;
+      RESDATA_Init(part);
+      for (int32_t k = 0; k < columns; ++k)
+        RESDATA_Header_Data(part, "C", c.columns[static_cast<size_t>(k)].type,
+                            c.columns[static_cast<size_t>(k)].size);
+      size_t v = 0;
+      for (const auto& row : c.rows)
+        for (const std::string& value : row)
+          if (ends[v++] <= cut)
+            RESDATA_Fill_Binary(part, value.data(), static_cast<int32_t>(value.size()));
+      DBresultHandle cut_res = DecodeExact(bytes.data(), cut);
+      ASSERT_EQ(DBresult_status(*cut_res), 4) << "cut at " << cut;
+      const RESDATA& got = cut_res->data;
+      ASSERT_EQ(got.row_count, part.row_count) << "cut at " << cut;
+      ASSERT_EQ(got.fill_position, part.fill_position) << "cut at " << cut;
+      ASSERT_EQ(got.started_rows, part.started_rows) << "cut at " << cut;
+      for (int32_t r = 0; r < part.started_rows; ++r)
+        for (int32_t k = 0; k < columns; ++k) {
+          const RESDATA_Cell want = RESDATA_CellAt(part, r, k);
+          const RESDATA_Cell have = RESDATA_CellAt(got, r, k);
+          ASSERT_EQ(have.length, want.length) << "cut at " << cut;
+          ASSERT_EQ(have.bytes == nullptr, want.bytes == nullptr) << "cut at " << cut;
+          if (want.bytes) {
+            ASSERT_EQ(std::memcmp(have.bytes, want.bytes, static_cast<size_t>(want.length)), 0);
+          }
+        }
+      RESDATA_Free(part);
+    }
+    for (const auto& row : c.rows)
+      for (const std::string& value : row)
+        RESDATA_Fill_Binary(expected, value.data(), static_cast<int32_t>(value.size()));
     DBresultHandle res = DBdecode_response(bytes);
     std::fill(bytes.begin(), bytes.end(), 0xEE);  // the result must not read them
     bytes.clear();
