@@ -15,7 +15,11 @@ GrowingBuffer::Loan::~Loan() {
 }
 
 GrowingBuffer::~GrowingBuffer() {
-  if (loan_) EndLoan(false);
+  // A loan that outlives the buffer keeps its bytes.
+  if (Loan* loan = std::exchange(loan_, nullptr)) {
+    loan->owned_ = std::move(data_);
+    loan->buffer_ = nullptr;
+  }
 }
 
 void GrowingBuffer::EndLoan(bool keep) {
