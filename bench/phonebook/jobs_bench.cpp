@@ -193,10 +193,12 @@ int main(int argc, char** argv) {
 
   // The directories: the whole one, one entry short (for "a" then "s"), and
   // 100 short, whose missing names the whole one brings in (for "i").
-  const std::vector<TELNRREC> all = GenerateEntries(entries_count);
-  const std::vector<TELNRREC> one_short(all.begin() + 1, all.end());
-  const std::vector<TELNRREC> hundred_short(all.begin() + 100, all.end());
-  const std::vector<TELNRREC> hundred_new(all.begin(), all.begin() + 100);
+  std::vector<TELNRREC> all = GenerateEntries(entries_count);
+  std::vector<TELNRREC> one_short(all.begin() + 1, all.end());
+  std::vector<TELNRREC> hundred_short(all.begin() + 100, all.end());
+  std::vector<TELNRREC> hundred_new(all.begin(), all.begin() + 100);
+  const size_t all_size = all.size();
+  const size_t hundred_short_size = hundred_short.size();
   const std::string files = work + "/files";
   if (!WriteGroupFile(files + "/all.grp", all) ||
       !WriteGroupFile(files + "/one_short.grp", one_short) ||
@@ -264,6 +266,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The entries are in their files now. Every run starts a child from this
+  // process, and a start copies the parent's page tables and shares its
+  // pages: a benchmark that held 100 MB of entries would add that to every
+  // side's every run.
+  for (std::vector<TELNRREC>* entries : {&all, &one_short, &hundred_short, &hundred_new})
+    std::vector<TELNRREC>().swap(*entries);
   const std::string ab_data = ab + "/addressbook";
   auto abook_with = [&](std::vector<std::string> args, const std::string& input = "") {
     std::vector<std::string> argv = {*abook, "--config", "/dev/null", "--datafile", ab_data};
@@ -332,7 +340,7 @@ int main(int argc, char** argv) {
         ProcessResult r =
             RunPiped(abook_with({"--convert", "--informat", "abook", "--infile", ab_data,
                                  "--outformat", "custom", "--outformatstr", "{name}"}));
-        return Count(r.output, "\n") == all.size() ? std::optional(r) : std::nullopt;
+        return Count(r.output, "\n") == all_size ? std::optional(r) : std::nullopt;
       });
     j.reference = Measure(runs, put_ref("all.grp"), [&] {
       return ran_and_shows(RunPiped(reference({"list", ref_file})),
@@ -409,12 +417,12 @@ int main(int argc, char** argv) {
     // given the 100 new names alone and ends with the same entries.
     if (abook)
       j.abook = Measure(runs, put_abook("hundred_short"), [&]() -> std::optional<ProcessResult> {
-        ProcessResult r = RunOnTerminal(abook_with({}), {{"", std::to_string(hundred_short.size())},
+        ProcessResult r = RunOnTerminal(abook_with({}), {{"", std::to_string(hundred_short_size)},
                                                          {"i", "select a filter"},
                                                          {"a", "Filename"},
                                                          {ab + "/hundred_new\r", all_count},
                                                          {"q", ""}});
-        if (!r.ran || Count(ReadText(ab_data), "\nname=") != all.size()) return std::nullopt;
+        if (!r.ran || Count(ReadText(ab_data), "\nname=") != all_size) return std::nullopt;
         return r;
       });
     j.reference =
