@@ -274,6 +274,8 @@ TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
     note(Probe("UNAME", "Twin"));
     note(Probe("UNAME", "Name 1499"));
     note(UNIQUE_Check(Store(), Row("Name 12", 5000)));
+    note(UNIQUE_Check(Store(), Row("Name 0", 5003)));  // the first row loaded
+    note(UNIQUE_Check(Store(), Row("Last", 1499)));    // the last one's id
     note(UNIQUE_Check(Store(), Row("Name 1500", 5001)));
     note(UNIQUE_Check(Store(), Row("Other", 1200)));
     UNIQUE_RemoveRow(Store(), rows[7]);
