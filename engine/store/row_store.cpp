@@ -270,7 +270,6 @@ void STORE_Free(STORE& store) {
     IDXHASH_Free(index.hash);
     index.by_key = KeyMap{};
     index.keys_pending = false;
-    index.rows_scanned_while_pending = 0;
   });
   store.unique.Clear();
   store.newest_rows = 0;

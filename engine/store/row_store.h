@@ -181,9 +181,6 @@ struct UNIQUEIDX {
   // only read never pays for it. Built lazily, hence mutable.
   mutable KeyMap by_key;
   mutable bool keys_pending = false;
-  // While the map waits, single look-ups are answered from the hash's
-  // buckets (the same rows): the rows they have looked at so far.
-  mutable size_t rows_scanned_while_pending = 0;
 };
 
 // The bucket hash of a key: UNIQUE_Hash runs UNIQUE_HashValue over the

@@ -121,21 +121,6 @@ void BuildKeyMap(const STORE& store, const UNIQUEIDX& index) {
   }
   keys.EndBatch();
   index.keys_pending = false;
-  index.rows_scanned_while_pending = 0;
-}
-
-// A map is built to serve many look-ups: an edit or two after a load is
-// served from the key's bucket (its equal keys are all there) until the
-// rows looked at come to half of what building the map reads.
-constexpr size_t kLeastScanAllowance = 1000;
-
-bool ScanBucketInstead(const UNIQUEIDX& index, size_t bucket_rows) {
-  if (!index.keys_pending) return false;
-  const size_t allowance =
-      static_cast<size_t>(std::max(index.hash.count, 0)) / 2 + kLeastScanAllowance;
-  if (index.rows_scanned_while_pending + bucket_rows > allowance) return false;
-  index.rows_scanned_while_pending += bucket_rows;
-  return true;
 }
 
 const KeyMap& Keys(const STORE& store, const UNIQUEIDX& index) {
@@ -272,7 +257,6 @@ void UNIQUE_DeferKeyMaps(STORE& store) {
     // Its memory goes back now: the map is built anew at its size then.
     index.by_key = KeyMap{};
     index.keys_pending = true;
-    index.rows_scanned_while_pending = 0;
   });
 }
 
@@ -281,7 +265,6 @@ void UNIQUE_Clear(STORE& store) {
     IDXHASH_Clear(index.hash);
     index.by_key.Clear();
     index.keys_pending = false;
-    index.rows_scanned_while_pending = 0;
   });
 }
 
@@ -311,10 +294,9 @@ void UNIQUE_Grow(STORE& store, int32_t timestamp) {
 void UNIQUE_RemoveRow(STORE& store, int32_t row) {
   const uint8_t* data = STORE_Data(store, row);
   store.unique.ForEach([&](int32_t, const std::string& name, UNIQUEIDX& index) {
-    // A waiting map is built from the hash later: only the hash loses the row.
-    const bool has_keys = !index.keys_pending;
+    (void)Keys(store, index);
     bool in_hash = IDXHASH_Remove(index.hash, UNIQUE_Hash(index, data), row) == 1;
-    bool in_keys = !has_keys || DropKey(index, RowKeyHash(index, data), row);
+    bool in_keys = DropKey(index, RowKeyHash(index, data), row);
     if (!in_hash || !in_keys) {
       DB_Error("(UNIQUE_RemoveRow) Row %d not in unique index '%s'\n", row, name.c_str());
       DB_EmergencyExit(1);
@@ -329,15 +311,6 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
     if (!ok) return;
     // Equal key bytes give equal keys here and an equal bucket hash, so the
     // rows found here are exactly the equal rows of the row's bucket.
-    const BucketTable::View bucket = IDXHASH_Bucket(index.hash, UNIQUE_Hash(index, data));
-    if (ScanBucketInstead(index, bucket.size())) {
-      for (const int32_t other : bucket)
-        if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) {
-          ok = 0;
-          return;
-        }
-      return;
-    }
     Keys(store, index).ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
       if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) ok = 0;
       return ok == 1;
@@ -356,15 +329,6 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
   auto matches = [&](int32_t r) {
     return AttributeKey(a, STORE_Data(store, r) + a.offset) == wanted;
   };
-  // Equal keys hash alike, so all rows that match are in this bucket; of
-  // several (rows loaded without a uniqueness test) the first answers.
-  const BucketTable::View bucket =
-      IDXHASH_Bucket(index.hash, UNIQUE_HashValue(0, a.type, a.size, value));
-  if (ScanBucketInstead(index, bucket.size())) {
-    for (const int32_t r : bucket)
-      if (matches(r)) return r;
-    return -1;
-  }
   int32_t found = -1;
   int32_t n = 0;
   Keys(store, index).ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
@@ -375,7 +339,9 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
     return true;
   });
   if (n <= 1) return found;
-  for (const int32_t r : bucket)
+  // Several equal keys (rows loaded without a uniqueness test): the first
+  // of them in bucket order answers.
+  for (int32_t r : IDXHASH_Bucket(index.hash, UNIQUE_HashValue(0, a.type, a.size, value)))
     if (matches(r)) return r;
   return found;
 }

@@ -249,10 +249,9 @@ TEST_F(UniqueIndexTest, GrowingRefillsFromTheRowsVisibleAtTheTimestamp) {
   EXPECT_EQ(UNIQUE_Check(Store(), Row("Gone", 2)), 1);
 }
 
-// A bulk load leaves the key maps to be built when look-ups need them (a
-// few are served from the hash's buckets): checks, probes and removals then
-// answer exactly as with maps kept all along, also for equal keys loaded
-// without a test and a row entered twice.
+// A bulk load leaves the key maps to be built at their first use: checks,
+// probes and removals then answer exactly as with maps kept all along, also
+// for equal keys loaded without a test and a row entered twice.
 TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
   enum class Keys { kKept, kDeferredFromTheStart, kDeferredAfterSomeRows };
   auto run = [&](Keys keys, bool row_twice) {
@@ -283,8 +282,6 @@ TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
     note(Probe("UNAME", "Twin"));
     note(UNIQUE_Check(Store(), Row("Name 12", 5002)));
     note(Index("UNAME").hash.count);
-    // Many look-ups: a waiting map is built on the way and answers alike.
-    for (int i = 0; i < 3000; ++i) note(Probe("UNAME", ("Name " + std::to_string(i)).c_str()));
     note(Index("UNAME").by_key.size());
     return answers;
   };
