@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/text_scan.h"
+
 namespace {
 
 struct Field {
@@ -26,49 +28,18 @@ static_assert(kFields[6].position + kFields[6].size == kTextsEnd);
 constexpr uint8_t kCompact = 0;  // per field: text length, blanks after it, the text
 constexpr uint8_t kWhole = 1;    // the image as it is
 
-// Fields are short and padded: their bytes are looked at eight at a time,
-// inline, instead of through a library call per field.
-uint64_t Word(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-
-// The bytes before the first zero byte (all of them without one).
-size_t UsedLength(const uint8_t* field, size_t size) {
-  size_t length = 0;
-  for (; length + 8 <= size; length += 8) {
-    const uint64_t word = Word(field + length);
-    if (((word - kOnes) & ~word & kHighs) != 0) break;  // a zero byte among the eight
-  }
-  while (length < size && field[length] != 0) ++length;
-  return length;
-}
-
 bool AllZero(const uint8_t* bytes, size_t length) {
   uint64_t any = 0;
   size_t i = 0;
-  for (; i + 8 <= length; i += 8) any |= Word(bytes + i);
+  for (; i + 8 <= length; i += 8) any |= TEXT_Word(bytes + i);
   for (; i < length; ++i) any |= bytes[i];
   return any == 0;
-}
-
-// The length of the text without the blanks at its end: the table pads
-// every text with blanks to its column's width.
-size_t WithoutTrailingBlanks(const uint8_t* text, size_t length) {
-  while (length >= 8 && Word(text + length - 8) == kBlanks) length -= 8;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return length;
 }
 
 // The bytes around the texts: the 20-byte header and the 3 bytes of padding.
 static_assert(kTextsBegin == 20 && kImage - kTextsEnd == 3);
 bool SameFrame(const uint8_t* image, const uint8_t* frame) {
-  return Word(image) == Word(frame) && Word(image + 8) == Word(frame + 8) &&
+  return TEXT_Word(image) == TEXT_Word(frame) && TEXT_Word(image + 8) == TEXT_Word(frame + 8) &&
          std::memcmp(image + 16, frame + 16, 4) == 0 &&
          std::memcmp(image + kTextsEnd, frame + kTextsEnd, 3) == 0;
 }
@@ -90,12 +61,12 @@ uint32_t TelnrRows::Encode(const uint8_t* image) {
   for (size_t f = 0; compact && f < std::size(kFields); ++f) {
     const uint8_t* field = image + kFields[f].position;
     const size_t size = kFields[f].size;
-    const size_t used = UsedLength(field, size);
+    const size_t used = TEXT_BytesBeforeZero(field, size);
     if (!AllZero(field + used, size - used)) {
       compact = false;
       break;
     }
-    const size_t text = WithoutTrailingBlanks(field, used);
+    const size_t text = TEXT_WithoutTrailingBlanks(field, used);
     out[length++] = static_cast<uint8_t>(text);
     out[length++] = static_cast<uint8_t>(used - text);
     std::memcpy(out + length, field, text);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_scan.h"
 #include "engine/store/catalog.h"
 #include "engine/store/insert_row.h"
 #include "engine/store/row_values.h"
@@ -59,8 +60,9 @@ struct TextField {
 // The text a field holds: up to its first zero byte, and never its last
 // byte (the terminator the record keeps there).
 std::string_view FieldText(const uint8_t* record, const TextField& f) {
-  const char* text = reinterpret_cast<const char*>(record + f.position);
-  return {text, strnlen(text, static_cast<size_t>(f.size - 1))};
+  const uint8_t* text = record + f.position;
+  return {reinterpret_cast<const char*>(text),
+          TEXT_BytesBeforeZero(text, static_cast<size_t>(f.size - 1))};
 }
 
 // The values of a record as its own INSERT LOAD carries them: a CHARACTER

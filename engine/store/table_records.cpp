@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/text_scan.h"
 #include "engine/engine.h"
 #include "engine/store/catalog.h"
 #include "engine/store/engine_state.h"
@@ -21,22 +22,6 @@ constexpr int32_t kFlagColumnSize = 2;
 // The records a sink gets at a time.
 constexpr size_t kChunkBytes = size_t{256} << 10;
 
-// The bytes before the value's first zero byte (all of them without one),
-// eight at a time: a stored text is padded with blanks to its column's
-// width, so the zero comes late or not at all.
-size_t TextLength(const uint8_t* value, size_t size) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  size_t length = 0;
-  for (; length + 8 <= size; length += 8) {
-    uint64_t word;
-    std::memcpy(&word, value + length, 8);
-    if (((word - kOnes) & ~word & kHighs) != 0) break;  // a zero byte among the eight
-  }
-  while (length < size && value[length] != 0) ++length;
-  return length;
-}
-
 // The field as the client's text fill leaves it: the value up to its zero
 // byte, cut so that the field's last byte stays zero, then zeros.
 void FillTextField(uint8_t* field, int32_t field_size, const uint8_t* value, int32_t value_size) {
@@ -46,7 +31,8 @@ void FillTextField(uint8_t* field, int32_t field_size, const uint8_t* value, int
     std::memset(field, 0, size);
     field[0] = c == 0 ? '0' : c == 1 ? '1' : c;
   } else {
-    const size_t length = std::min(TextLength(value, static_cast<size_t>(value_size)), size - 1);
+    const size_t length =
+        std::min(TEXT_BytesBeforeZero(value, static_cast<size_t>(value_size)), size - 1);
     std::memcpy(field, value, length);
     std::memset(field + length, 0, size - length);
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/error_reporter.h"
+#include "common/text_scan.h"
 #include "engine/engine.h"
 #include "engine/store/catalog.h"
 #include "engine/store/row_store.h"
@@ -39,12 +40,8 @@ int32_t SlotOf(const IDXHASH& hash, int32_t row) {
 std::string_view TextKey(const uint8_t* value, size_t bound) {
   const char* p = reinterpret_cast<const char*>(value);
   const void* end = std::memchr(p, 0, bound);
-  size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
-  // Stored texts are padded with blanks to their size: eight at a time.
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
-  for (uint64_t word; n >= 8 && (std::memcpy(&word, p + n - 8, 8), word == kEightBlanks);) n -= 8;
-  while (n > 0 && p[n - 1] == ' ') --n;
-  return {p, n};
+  const size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - p) : bound;
+  return {p, TEXT_WithoutTrailingBlanks(value, n)};
 }
 
 std::string_view AttributeKey(const ATTRIBREC& a, const uint8_t* value) {
