@@ -376,28 +376,29 @@ void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text) 
   ExistingCell(r, row, column) = TextCell(r, text);
 }
 
-void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
+namespace {
+
+// The next binary value, copied into the store or, borrowed, pointed at.
+void FillBinary(RESDATA& r, const void* bytes, int32_t n, bool borrowed) {
   EnsureInitialised(r);
   if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
     DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
   r.binary = 1;
   StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
   Token type = r.types[static_cast<size_t>(r.fill_position)];
-  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false);
+  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false, borrowed);
   FillCell(r) = cell;
   FinishValue(r);
 }
 
+}  // namespace
+
+void RESDATA_Fill_Binary(RESDATA& r, const void* bytes, int32_t n) {
+  FillBinary(r, bytes, n, false);
+}
+
 void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n) {
-  EnsureInitialised(r);
-  if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
-    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
-  r.binary = 1;
-  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
-  Token type = r.types[static_cast<size_t>(r.fill_position)];
-  RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false, true);
-  FillCell(r) = cell;
-  FinishValue(r);
+  FillBinary(r, bytes, n, true);
 }
 
 void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell) {
