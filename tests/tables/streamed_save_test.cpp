@@ -83,6 +83,18 @@ class StreamedSaveTest : public test_support::GroupFileFixture {
     RunSql("END");
   }
 
+  // The directory of a case: entries the usual way or through a table the
+  // direct read cannot take, with or without passwords.
+  void Fill(int entries, bool through_select, bool passwords) {
+    ASSERT_EQ(TELNR_Delete_All(handle()), 1);
+    ASSERT_EQ(PASSWD_Delete_All(handle()), 1);
+    if (through_select)
+      PutEntriesThroughTheSelect(entries);
+    else
+      PutEntries(entries);
+    if (passwords) PutPasswords();
+  }
+
   // Whatever lies in the root directory besides the data group file.
   std::vector<std::string> Others() {
     std::vector<std::string> others;
@@ -109,13 +121,7 @@ TEST_F(StreamedSaveTest, TheStreamedFileIsTheImageInMemory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(TELNR_Delete_All(handle()), 1);
-    ASSERT_EQ(PASSWD_Delete_All(handle()), 1);
-    if (c.through_select)
-      PutEntriesThroughTheSelect(c.entries);
-    else
-      PutEntries(c.entries);
-    if (c.passwords) PutPasswords();
+    ASSERT_NO_FATAL_FAILURE(Fill(c.entries, c.through_select, c.passwords));
     const FileBytes image = Image();
     ClearErrors();
     int os_error = 0;
@@ -141,13 +147,7 @@ TEST_F(StreamedSaveTest, AWriteThatFailsLeavesTheOldFileAndNoTemporary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(TELNR_Delete_All(handle()), 1);
-    ASSERT_EQ(PASSWD_Delete_All(handle()), 1);
-    if (c.through_select)
-      PutEntriesThroughTheSelect(c.entries);
-    else
-      PutEntries(c.entries);
-    PutPasswords();
+    ASSERT_NO_FATAL_FAILURE(Fill(c.entries, c.through_select, true));
     const FileBytes old = test_support::GroupFile({}, {});
     ASSERT_TRUE(test_support::WriteBytes(RootFile(), old));
     ClearErrors();
