@@ -63,10 +63,11 @@ const UNIQUEIDX* SingleAttributeIndex(const STORE& store, const ATTRIBREC& attri
   return found;
 }
 
-// A LIKE pattern of nothing but '%' (the list of every entry) matches every
-// text, the empty one included: its rows need no comparison.
+// A LIKE pattern of one or more '%' and nothing else (the list of every
+// entry) matches every text, the empty one included: its rows need no
+// comparison. The empty pattern matches the empty text alone.
 bool MatchesEveryText(Token op, const ATTRIBREC& attribute, const uint8_t* value) {
-  if (op != DBTK_LIKE || attribute.type != DBTK_CHARACTER) return false;
+  if (op != DBTK_LIKE || attribute.type != DBTK_CHARACTER || *value == 0) return false;
   for (const uint8_t* p = value; *p; ++p)
     if (*p != '%') return false;
   return true;

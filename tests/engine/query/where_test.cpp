@@ -65,6 +65,7 @@ TEST_F(WhereTest, SingleAttributeConditions) {
       {"NM LIKE '%%three%%%'", {3}},
       {"NM LIKE '%%%%%%%%%%%%'", {3, 2, 1}},
       {"NM LIKE '%'", {3, 2, 1}},
+      {"NM LIKE ''", {}},  // the empty pattern matches only the empty text
       {"XX > 1 AND NM LIKE '%%'", {3, 2}},
       {"NM LIKE '%%' AND XX < 3", {2, 1}},
       {"NM LIKE '%_'", {}},  // '_' is a plain byte
