@@ -9,6 +9,7 @@
 // the machine's state, so that runs can be put side by side.
 //
 //   phonebook_jobs [--entries N] [--runs N]
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +134,9 @@ Measured Measure(int runs, const std::function<void()>& prepare,
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     prepare();
+    // The last run's output goes back before the next child is started (a
+    // start copies this process's page tables, whatever they hold).
+    malloc_trim(0);
     std::optional<ProcessResult> r = run();
     if (!r) return m;
     times.push_back(r->seconds * 1000);
@@ -272,6 +276,8 @@ int main(int argc, char** argv) {
   // side's every run.
   for (std::vector<TELNRREC>* entries : {&all, &one_short, &hundred_short, &hundred_new})
     std::vector<TELNRREC>().swap(*entries);
+  // What the allocator keeps of the files' texts goes back too.
+  malloc_trim(0);
   const std::string ab_data = ab + "/addressbook";
   auto abook_with = [&](std::vector<std::string> args, const std::string& input = "") {
     std::vector<std::string> argv = {*abook, "--config", "/dev/null", "--datafile", ab_data};
