@@ -7,6 +7,7 @@
 // store and the unique indexes make room once.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,13 @@ constexpr int32_t kMostFields = 10000;
 // The request that INSERT LOAD of one row would have carried: its command
 // byte, the table name token and the row's values. A secure table's redo
 // log gets exactly that, so a replay needs nothing new.
-std::vector<uint8_t> SingleRowRequest(RequestView req, int name_end, int row_start, int row_end) {
+std::vector<uint8_t> SingleRowRequest(RequestView req, int name_end,
+                                      std::span<const uint8_t> values) {
   std::vector<uint8_t> single;
-  single.reserve(1 + static_cast<size_t>(name_end - 1) + static_cast<size_t>(row_end - row_start));
+  single.reserve(static_cast<size_t>(name_end) + values.size());
   single.push_back(CMD_INSERTLOAD);
   single.insert(single.end(), req.bytes + 1, req.bytes + name_end);
-  single.insert(single.end(), req.bytes + row_start, req.bytes + row_end);
+  single.insert(single.end(), values.begin(), values.end());
   return single;
 }
 
@@ -148,7 +150,6 @@ int INSERTLOADRECORDS_Exec(int32_t conn_id, const uint8_t* request, int32_t leng
   UNIQUE_DeferKeyMaps(store);
 
   std::vector<uint8_t> values;
-  std::vector<uint8_t> single;
   for (; offset < length; offset += record_size) {
     const uint8_t* record = request + offset;
     target.row = STORE_NewRow(store, target.conn->transaction_ts);
@@ -157,9 +158,7 @@ int INSERTLOADRECORDS_Exec(int32_t conn_id, const uint8_t* request, int32_t leng
       // The row's own INSERT LOAD, built and read as the client would send it.
       std::memset(row, 0, static_cast<size_t>(std::max(store.row_size, 0)));
       RowValues(record, fields, values);
-      single.assign(request, request + name_end);
-      single[0] = CMD_INSERTLOAD;
-      single.insert(single.end(), values.begin(), values.end());
+      const std::vector<uint8_t> single = SingleRowRequest(req, name_end, values);
       const RequestView own{single.data(), static_cast<int32_t>(single.size())};
       int at = name_end;
       for (const ATTRIBREC* a : attributes)
@@ -182,12 +181,9 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
   if (!INSERT_TakeTable(kStatement, conn_id, req, target)) return 0;
   const int name_end = target.offset;
   std::string message;
-  Token token = 0;
   int32_t announced = 0;
-  int offset = REQ_GetToken(name_end, req, token, message);
-  if (offset >= 0 && token != DBTK_INTEGERVAL) offset = -1;
-  if (offset >= 0) offset = REQ_GetInt(offset, req, announced, message);
-  if (offset < 0) {
+  int offset = name_end;
+  if (!ReadInt(offset, req, announced, message)) {
     RESP_Error(std::string(kStatement) + " row count is missing\n" + message);
     return 0;
   }
@@ -206,10 +202,8 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
     // (values for attributes the table lacks are passed over; values it
     // misses end the row as they would end a request).
     int32_t row_length = 0;
-    offset = REQ_GetToken(offset, req, token, message);
-    if (offset >= 0 && token != DBTK_INTEGERVAL) offset = -1;
-    if (offset >= 0) offset = REQ_GetInt(offset, req, row_length, message);
-    if (offset < 0 || row_length < 0 || row_length > length - offset) {
+    if (!ReadInt(offset, req, row_length, message) || row_length < 0 ||
+        row_length > length - offset) {
       RESP_Error(std::string(kStatement) + " row length is missing\n" + message);
       return 0;
     }
@@ -225,7 +219,8 @@ int INSERTLOADMANY_Exec(int32_t conn_id, const uint8_t* request, int32_t length)
     if (at < 0) return INSERT_Refuse(target, message);
     INSERT_JoinIndexes(target);
     if (table.secure == '1') {
-      std::vector<uint8_t> single = SingleRowRequest(req, name_end, row_start, row_end);
+      const std::vector<uint8_t> single = SingleRowRequest(
+          req, name_end, std::span<const uint8_t>(request + row_start, request + row_end));
       REDO_Append(*target.conn, single.data(), static_cast<int32_t>(single.size()));
     }
     offset = row_end;
