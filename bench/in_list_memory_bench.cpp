@@ -3,8 +3,6 @@
 // and the resident set is read from /proc before, at its peak during, and
 // after the statement (counters in MB). The time is that of the statement.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "bench/phonebook/process_run.h"
 
 namespace {
 
@@ -40,27 +40,15 @@ Resident ResidentOf(pid_t pid) {
 class Console {
  public:
   explicit Console(const std::filesystem::path& root) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-    const std::string home = "HOME=" + root.string(), tamrin = "TAMRIN_PATH=" + root.string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(in[1]);
-      close(out[0]);
-      char* argv[] = {const_cast<char*>(TAMRIN_SQL_BINARY), const_cast<char*>("MEMBENCH"),
-                      const_cast<char*>("MEMDB"), nullptr};
-      char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>(tamrin.c_str()), nullptr};
-      execve(argv[0], argv, envp);
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
+    PipedChild child;
+    if (!StartPiped({{TAMRIN_SQL_BINARY, "MEMBENCH", "MEMDB"},
+                     {"HOME=" + root.string(), "TAMRIN_PATH=" + root.string()},
+                     ""},
+                    child))
+      std::abort();
+    pid_ = child.pid;
+    to_ = fdopen(child.in, "w");
+    from_ = fdopen(child.out, "r");
   }
   ~Console() {
     std::fclose(to_);

@@ -106,13 +106,7 @@ void DrainAndReap(int fd, std::string& out, pid_t pid, ProcessResult& result) {
   if (!Reap(pid)) result.ran = false;
 }
 
-// A child with its standard input and output on pipes and its standard
-// error on /dev/null: the parent's ends of the pipes.
-struct PipedChild {
-  pid_t pid = -1;
-  int in = -1;   // written by the parent
-  int out = -1;  // read by the parent
-};
+}  // namespace
 
 bool StartPiped(const ProcessCommand& command, PipedChild& child) {
   int in[2], out[2];
@@ -138,8 +132,6 @@ bool StartPiped(const ProcessCommand& command, PipedChild& child) {
   child.out = out[0];
   return true;
 }
-
-}  // namespace
 
 ProcessResult RunPiped(const ProcessCommand& command) {
   ProcessResult result;

@@ -4,6 +4,8 @@
 // it from the fork to its end (or to a text it shows) and reading its
 // resident set while it waits.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,17 @@ struct ProcessResult {
   std::string output;     // standard output (the terminal's output on a pty)
   long resident_kb = -1;  // VmRSS when the awaited text appeared
 };
+
+// A child with its standard input and output on pipes and its standard
+// error on /dev/null: the parent's ends of the pipes.
+struct PipedChild {
+  pid_t pid = -1;
+  int in = -1;   // written by the parent
+  int out = -1;  // read by the parent
+};
+// Starts the program so (the command's input is not written); false when
+// no pipe could be made.
+bool StartPiped(const ProcessCommand& command, PipedChild& child);
 
 // Pipes the input in, reads standard output to its end; standard error is
 // dropped. Timed from the fork to the process's end.
