@@ -26,6 +26,12 @@ std::string GroupFile(const Sandbox& box) {
   return box.root() + "/telvana.grp";
 }
 
+// What "s" answers on a terminal when the file-size limit stops the save.
+std::string SaveStoppedByTheSizeLimit(const Sandbox& box) {
+  return "s\r\n(TABLE_File_Save) Error writing file!\r\nerror saving telvana to file '" +
+         GroupFile(box) + "'!\r\n  (File too large)\r\n> ";
+}
+
 // Adds an entry with only a name and a private number at the prompt "> ".
 void AddEntry(TerminalSession& session, const std::string& name) {
   session.ReadUntil("> ");
@@ -145,10 +151,7 @@ TEST(SignalEnd, AFileSizeLimitFailsTheSaveWithItsMessageAndKeepsTheOldFile) {
   AddEntry(session, "Huber");
   session.ReadUntil("> ");
   session.Type("s\n");
-  EXPECT_EQ(session.ReadUntil("> "),
-            "s\r\n(TABLE_File_Save) Error writing file!\r\n"
-            "error saving telvana to file '" +
-                GroupFile(box) + "'!\r\n  (File too large)\r\n> ");
+  EXPECT_EQ(session.ReadUntil("> "), SaveStoppedByTheSizeLimit(box));
   session.Type("q\n");
   session.ReadUntil("type q again to quit without saving\r\n> ");
   session.Type("q\n");
@@ -166,10 +169,7 @@ TEST(SignalEnd, ASaveStoppedByTheLimitMidwayKeepsTheOldFileAndLeavesNoTemporary)
   TerminalSession session(box, {.env = {}, .file_size_limit = 500000});
   session.ReadUntil("> ");
   session.Type("s\n");
-  EXPECT_EQ(session.ReadUntil("> "),
-            "s\r\n(TABLE_File_Save) Error writing file!\r\n"
-            "error saving telvana to file '" +
-                GroupFile(box) + "'!\r\n  (File too large)\r\n> ");
+  EXPECT_EQ(session.ReadUntil("> "), SaveStoppedByTheSizeLimit(box));
   EXPECT_EQ(test_support::ReadBytes(GroupFile(box)), old);
   EXPECT_EQ(host::ListDirectory(box.root(), ""),
             (std::vector<std::string>{"telvana.grp", "telvana.grp.lock"}));
