@@ -42,6 +42,12 @@ std::string GroupFile(const Sandbox& box) {
   return box.root() + "/telvana.grp";
 }
 
+// One run of each option that reads the directory: an import of `csv`, an
+// export and a query.
+std::vector<std::vector<std::string>> EveryDirectoryOption(const std::string& csv) {
+  return {{"--import=csv", csv}, {"--export=csv", "-"}, {"--query=a"}};
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
@@ -310,8 +316,7 @@ TEST(CommandLine, ADataGroupFileThatDoesNotLoadIsNeitherUsedNorReplaced) {
   ASSERT_TRUE(test_support::WriteBytes(GroupFile(box), damaged));
   const std::string in = box.dir() + "/in.csv";
   ASSERT_TRUE(test_support::WriteBytes(in, {'N', 'a', 'm', 'e', '\n', 'A', '\n'}));
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--import=csv", in}, {"--export=csv", "-"}, {"--query=a"}}) {
+  for (const std::vector<std::string>& args : EveryDirectoryOption(in)) {
     SCOPED_TRACE(args[0]);
     ProgramResult r = box.RunWithArgs(args);
     EXPECT_EQ(r.exit_status, 1);
@@ -344,8 +349,7 @@ TEST(CommandLine, TheOptionsHonourTheLockOfARunningProgram) {
   const int lock = open((GroupFile(box) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--import=csv", in}, {"--export=csv", "-"}, {"--query=a"}}) {
+  for (const std::vector<std::string>& args : EveryDirectoryOption(in)) {
     SCOPED_TRACE(args[0]);
     ProgramResult r = box.RunWithArgs(args);
     EXPECT_EQ(r.exit_status, 1);
