@@ -95,9 +95,10 @@ bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
 void BuildKeyMap(const STORE& store, const UNIQUEIDX& index) {
   const IDXHASH& hash = index.hash;
   KeyMap& keys = index.by_key;
+  const auto entries = static_cast<size_t>(std::max(hash.count, 0));
   keys = KeyMap{};
-  keys.Reserve(static_cast<size_t>(std::max(hash.count, 0)));
-  keys.BeginBatch(static_cast<size_t>(std::max(hash.count, 0)));
+  keys.Reserve(entries);
+  keys.BeginBatch(entries);
   if (!hash.repeated_rows) {
     // Rows lie hundreds of bytes apart: the key of a row a few places on is
     // asked for while this one is hashed.
