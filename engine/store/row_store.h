@@ -181,6 +181,10 @@ struct UNIQUEIDX {
   // only read never pays for it. Built lazily, hence mutable.
   mutable KeyMap by_key;
   mutable bool keys_pending = false;
+  // Look-ups answered by a scan of the rows while the map waits: a table
+  // loaded and then looked up a few times (one entry added and saved) is
+  // spared the build, which costs as much as several scans.
+  mutable int32_t scans_while_pending = 0;
 };
 
 // The bucket hash of a key: UNIQUE_Hash runs UNIQUE_HashValue over the

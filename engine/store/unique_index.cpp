@@ -89,6 +89,24 @@ bool SameKeyBytes(const UNIQUEIDX& index, const uint8_t* a, const uint8_t* b) {
   return true;
 }
 
+// Calls f(row) for every row of the hash in row order, until f returns
+// false. Rows lie hundreds of bytes apart: the key of a row a few places on
+// is asked for while this one is looked at.
+template <typename F>
+void ForEachHashedRow(const STORE& store, const IDXHASH& hash, int32_t offset, F f) {
+  constexpr size_t kAhead = 16;
+  const size_t rows = hash.slot_of_row.size();
+  for (size_t r = 0; r < rows; ++r) {
+    if (r + kAhead < rows && hash.slot_of_row[r + kAhead] >= 0)
+      __builtin_prefetch(STORE_Data(store, static_cast<int32_t>(r + kAhead)) + offset);
+    if (hash.slot_of_row[r] >= 0 && !f(static_cast<int32_t>(r))) return;
+  }
+}
+
+int32_t FirstOffset(const UNIQUEIDX& index) {
+  return index.attributes.count() > 0 ? index.attributes[0]->offset : 0;
+}
+
 // Builds a waiting key map from the rows of the hash: in row order where
 // the hash knows each row's place (so the rows' data is read front to
 // back), else bucket by bucket.
@@ -100,25 +118,28 @@ void BuildKeyMap(const STORE& store, const UNIQUEIDX& index) {
   keys.Reserve(entries);
   keys.BeginBatch(entries);
   if (!hash.repeated_rows) {
-    // Rows lie hundreds of bytes apart: the key of a row a few places on is
-    // asked for while this one is hashed.
-    constexpr size_t kAhead = 32;
-    const size_t rows = hash.slot_of_row.size();
-    const int32_t first_offset = index.attributes.count() > 0 ? index.attributes[0]->offset : 0;
-    for (size_t r = 0; r < rows; ++r) {
-      if (r + kAhead < rows && hash.slot_of_row[r + kAhead] >= 0)
-        __builtin_prefetch(STORE_Data(store, static_cast<int32_t>(r + kAhead)) + first_offset);
-      if (hash.slot_of_row[r] >= 0) {
-        const auto row = static_cast<int32_t>(r);
-        keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
-      }
-    }
+    ForEachHashedRow(store, hash, FirstOffset(index), [&](int32_t row) {
+      keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
+      return true;
+    });
   } else {
     for (const BucketTable::View bucket : hash.buckets)
       for (const int32_t row : bucket) keys.Insert(RowKeyHash(index, STORE_Data(store, row)), row);
   }
   keys.EndBatch();
   index.keys_pending = false;
+}
+
+// Whether the next look-up of a waiting key map scans the rows instead (it
+// is counted): only while the hash knows each row's place, and for the
+// first few look-ups.
+constexpr int32_t kScansBeforeBuild = 2;
+bool ScanInstead(const UNIQUEIDX& index) {
+  if (!index.keys_pending || index.hash.repeated_rows ||
+      index.scans_while_pending >= kScansBeforeBuild)
+    return false;
+  ++index.scans_while_pending;
+  return true;
 }
 
 const KeyMap& Keys(const STORE& store, const UNIQUEIDX& index) {
@@ -255,6 +276,7 @@ void UNIQUE_DeferKeyMaps(STORE& store) {
     // Its memory goes back now: the map is built anew at its size then.
     index.by_key = KeyMap{};
     index.keys_pending = true;
+    index.scans_while_pending = 0;
   });
 }
 
@@ -307,12 +329,16 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
   int ok = 1;
   store.unique.ForEach([&](int32_t, const std::string&, const UNIQUEIDX& index) {
     if (!ok) return;
-    // Equal key bytes give equal keys here and an equal bucket hash, so the
-    // rows found here are exactly the equal rows of the row's bucket.
-    Keys(store, index).ForEachRow(RowKeyHash(index, data), [&](int32_t other) {
+    auto differs = [&](int32_t other) {
       if (other != row && SameKeyBytes(index, data, STORE_Data(store, other))) ok = 0;
       return ok == 1;
-    });
+    };
+    // Equal key bytes give equal keys here and an equal bucket hash, so the
+    // rows found here are exactly the equal rows of the row's bucket.
+    if (ScanInstead(index))
+      ForEachHashedRow(store, index.hash, FirstOffset(index), differs);
+    else
+      Keys(store, index).ForEachRow(RowKeyHash(index, data), differs);
   });
   return ok;
 }
@@ -329,13 +355,23 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
   };
   int32_t found = -1;
   int32_t n = 0;
-  Keys(store, index).ForEachRow(Mix(kKeySeed, wanted), [&](int32_t r) {
+  auto count = [&](int32_t r) {
     if (matches(r)) {
       found = r;
       ++n;
     }
     return true;
-  });
+  };
+  if (ScanInstead(index)) {
+    // A row whose key equals the wanted text begins with its bytes: most
+    // rows are passed over on their first few.
+    const size_t head = std::min({wanted.size(), size_t{8}, static_cast<size_t>(a.size)});
+    ForEachHashedRow(store, index.hash, a.offset, [&](int32_t r) {
+      return std::memcmp(STORE_Data(store, r) + a.offset, wanted.data(), head) != 0 || count(r);
+    });
+  } else {
+    Keys(store, index).ForEachRow(Mix(kKeySeed, wanted), count);
+  }
   if (n <= 1) return found;
   // Several equal keys (rows loaded without a uniqueness test): the first
   // of them in bucket order answers.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,12 +250,13 @@ TEST_F(UniqueIndexTest, GrowingRefillsFromTheRowsVisibleAtTheTimestamp) {
   EXPECT_EQ(UNIQUE_Check(Store(), Row("Gone", 2)), 1);
 }
 
-// A bulk load leaves the key maps to be built at their first use: checks,
-// probes and removals then answer exactly as with maps kept all along, also
-// for equal keys loaded without a test and a row entered twice.
+// A bulk load leaves the key maps to be built at their first use (the first
+// few look-ups scan the rows instead): checks, probes and removals then
+// answer exactly as with maps kept all along, also for equal keys loaded
+// without a test, texts stored with trailing blanks and a row entered twice.
 TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
   enum class Keys { kKept, kDeferredFromTheStart, kDeferredAfterSomeRows };
-  auto run = [&](Keys keys, bool row_twice) {
+  auto run = [&](Keys keys, bool row_twice, size_t first) {
     DBREC db;
     table_ = &AddTable(db, "T1", {{"NAME", DBTK_CHARACTER, 20}, {"ID", DBTK_INTEGER}});
     AddIndex(db, *table_, "UNAME", {"NAME"}, true);
@@ -265,18 +267,28 @@ TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
     std::vector<int32_t> rows;
     for (int i = 0; i < 1500; ++i) {
       if (i == 700 && keys == Keys::kDeferredAfterSomeRows) UNIQUE_DeferKeyMaps(Store());
-      const std::string name = i % 500 == 7 ? "Twin" : "Name " + std::to_string(i);
+      std::string name = i % 500 == 7 ? "Twin" : "Name " + std::to_string(i);
+      if (i % 100 == 50) name += "   ";
       rows.push_back(Row(name, i));
       if (!UNIQUE_AddRow(Store(), rows.back())) UNIQUE_Grow(Store(), 1);
     }
     if (row_twice) (void)UNIQUE_AddRow(Store(), rows[3]);
-    note(Probe("UNAME", "Twin"));
-    note(Probe("UNAME", "Name 1499"));
-    note(UNIQUE_Check(Store(), Row("Name 12", 5000)));
-    note(UNIQUE_Check(Store(), Row("Name 0", 5003)));  // the first row loaded
-    note(UNIQUE_Check(Store(), Row("Last", 1499)));    // the last one's id
-    note(UNIQUE_Check(Store(), Row("Name 1500", 5001)));
-    note(UNIQUE_Check(Store(), Row("Other", 1200)));
+    const std::vector<std::function<int32_t()>> questions = {
+        [&] { return Probe("UNAME", "Twin"); },
+        [&] { return Probe("UNAME", "Name 1450"); },  // stored with trailing blanks
+        [&] { return Probe("UNAME", "Name 1499  "); },
+        [&] { return Probe("UNAME", ""); },
+        [&] { return Probe("UNAME", "Name 1499 and more than the twenty bytes"); },
+        [&] { return UNIQUE_Check(Store(), Row("Name 12", 5000)); },
+        [&] { return UNIQUE_Check(Store(), Row("Name 0", 5003)); },  // the first row loaded
+        [&] { return UNIQUE_Check(Store(), Row("Last", 1499)); },    // the last one's id
+        [&] { return UNIQUE_Check(Store(), Row("Name 1500", 5001)); },
+        [&] { return UNIQUE_Check(Store(), Row("Twin", 5004)); },
+        [&] { return UNIQUE_Check(Store(), Row("Other", 1200)); },
+    };
+    // The chosen question first, while the maps wait, then all of them.
+    note(questions[first]());
+    for (const auto& question : questions) note(question());
     UNIQUE_RemoveRow(Store(), rows[7]);
     UNIQUE_RemoveRow(Store(), rows[12]);
     note(Probe("UNAME", "Twin"));
@@ -285,11 +297,13 @@ TEST_F(UniqueIndexTest, AKeyMapBuiltAtItsFirstUseAnswersAsOneKeptAllAlong) {
     note(Index("UNAME").by_key.size());
     return answers;
   };
-  for (bool row_twice : {false, true}) {
-    const std::vector<std::string> kept = run(Keys::kKept, row_twice);
-    EXPECT_EQ(run(Keys::kDeferredFromTheStart, row_twice), kept) << row_twice;
-    EXPECT_EQ(run(Keys::kDeferredAfterSomeRows, row_twice), kept) << row_twice;
-  }
+  constexpr size_t kQuestions = 11;
+  for (bool row_twice : {false, true})
+    for (size_t first = 0; first < kQuestions; ++first) {
+      const std::vector<std::string> kept = run(Keys::kKept, row_twice, first);
+      EXPECT_EQ(run(Keys::kDeferredFromTheStart, row_twice, first), kept) << row_twice << first;
+      EXPECT_EQ(run(Keys::kDeferredAfterSomeRows, row_twice, first), kept) << row_twice << first;
+    }
 }
 
 TEST_F(UniqueIndexTest, RemovingARowThatIsNotIndexedEndsTheProcess) {
