@@ -335,10 +335,16 @@ int UNIQUE_Check(const STORE& store, int32_t row) {
     };
     // Equal key bytes give equal keys here and an equal bucket hash, so the
     // rows found here are exactly the equal rows of the row's bucket.
-    if (ScanInstead(index))
-      ForEachHashedRow(store, index.hash, FirstOffset(index), differs);
-    else
+    if (ScanInstead(index)) {
+      // Rows whose key differs in its first byte are passed over at once.
+      const bool first_byte = index.attributes.count() > 0 && index.attributes[0]->size > 0;
+      const int32_t at = FirstOffset(index);
+      ForEachHashedRow(store, index.hash, at, [&](int32_t other) {
+        return (first_byte && STORE_Data(store, other)[at] != data[at]) || differs(other);
+      });
+    } else {
       Keys(store, index).ForEachRow(RowKeyHash(index, data), differs);
+    }
   });
   return ok;
 }
@@ -367,7 +373,9 @@ int32_t UNIQUE_Probe(const STORE& store, const UNIQUEIDX& index, const uint8_t* 
     // rows are passed over on their first few.
     const size_t head = std::min({wanted.size(), size_t{8}, static_cast<size_t>(a.size)});
     ForEachHashedRow(store, index.hash, a.offset, [&](int32_t r) {
-      return std::memcmp(STORE_Data(store, r) + a.offset, wanted.data(), head) != 0 || count(r);
+      const uint8_t* key = STORE_Data(store, r) + a.offset;
+      return (head > 0 && key[0] != static_cast<uint8_t>(wanted[0])) ||
+             std::memcmp(key, wanted.data(), head) != 0 || count(r);
     });
   } else {
     Keys(store, index).ForEachRow(Mix(kKeySeed, wanted), count);
