@@ -168,8 +168,11 @@ void STORE_Reserve(STORE& store, int32_t more_rows) {
   // Freed headers (with their images) are taken first.
   const size_t fresh = static_cast<size_t>(std::max(0, more_rows - store.free_count));
   if (fresh == 0) return;
+  // The headers get an eighth more room: a table loaded whole and then
+  // given a few rows would otherwise move every header at its first insert.
+  // Room not taken costs address space only.
   if (store.rows.size() + fresh > store.rows.capacity())
-    store.rows.reserve(store.rows.size() + fresh);
+    store.rows.reserve(store.rows.size() + fresh + fresh / 8);
   if (store.row_size > 0 && store.images_left < fresh) NewImageBlock(store, fresh, true);
 }
 
