@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <new>
 #include <utility>
 
 namespace host {
@@ -22,6 +23,48 @@ void AdviseLargePages(void* block, size_t size) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr size_t kLargeArray = size_t{2} << 20;
+
+size_t MappedSize(size_t bytes) {
+  return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+}  // namespace
+
+void* AllocateLargeArray(size_t bytes) {
+  if (bytes < kLargeArray) return ::operator new(bytes);
+  const size_t size = MappedSize(bytes);
+  // One large page more than needed, then the parts outside the aligned
+  // middle go back, so that every large page of the array is whole.
+  void* p;
+  // As operator new does: the installed handler is asked for memory (or
+  // ends the process) until the mapping succeeds.
+  while ((p = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0)) == MAP_FAILED) {
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+  auto* start = static_cast<char*>(p);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+  const size_t head = ((at + kLargePage - 1) & ~(kLargePage - 1)) - at;
+  if (head > 0) munmap(start, head);
+  munmap(start + head + size, kLargePage - head);
+  (void)madvise(start + head, size, MADV_HUGEPAGE);
+  return start + head;
+}
+
+void FreeLargeArray(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes < kLargeArray) {
+    ::operator delete(p);
+    return;
+  }
+  munmap(p, MappedSize(bytes));
+}
 
 LargeBlock LargeBlock::Allocate(size_t size, bool populate) {
   LargeBlock block;

@@ -31,4 +31,24 @@ class LargeBlock {
   size_t size_ = 0;
 };
 
+// Memory for a container that may grow large (the row headers of a table):
+// an array of at least 2 MiB is mapped on its own, aligned to the large
+// pages and advised to use them, so that filling it costs a page fault per
+// 2 MiB instead of one per 4 KiB; smaller arrays come from the heap.
+// Memory that cannot be had is handled as operator new handles it: the
+// installed new-handler is called, else std::bad_alloc is thrown.
+void* AllocateLargeArray(size_t bytes);
+void FreeLargeArray(void* p, size_t bytes);
+
+template <typename T>
+struct LargeArrayAllocator {
+  using value_type = T;
+  LargeArrayAllocator() = default;
+  template <typename U>
+  LargeArrayAllocator(const LargeArrayAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLargeArray(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeLargeArray(p, n * sizeof(T)); }
+  friend bool operator==(const LargeArrayAllocator&, const LargeArrayAllocator&) { return true; }
+};
+
 }  // namespace host

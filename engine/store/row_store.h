@@ -61,9 +61,10 @@ using AttribList = PTRLIST<ATTRIBREC*>;
 // the header array, so keep row numbers, not ROWHDR references, across
 // STORE_NewRow and STORE_Change; row images (data) never move.
 struct STORE {
-  std::vector<ROWHDR> rows;  // indexed by row number; rows.size() is the count
-  int32_t capacity = -1;     // headers allocated; -1 = none yet
-  int32_t row_size = -1;     // -1 until the table's attributes are known
+  // Indexed by row number; rows.size() is the count.
+  std::vector<ROWHDR, host::LargeArrayAllocator<ROWHDR>> rows;
+  int32_t capacity = -1;  // headers allocated; -1 = none yet
+  int32_t row_size = -1;  // -1 until the table's attributes are known
   int32_t chain_head = -1;
   int32_t free_head = -1;
   int32_t free_count = 0;           // headers on the free chain
