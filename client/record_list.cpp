@@ -35,7 +35,7 @@ std::byte* Room(ARRAY& list, size_t length) {
   size_t at = (list.chunk_used + kElementAlign - 1) & ~(kElementAlign - 1);
   if (list.chunks.empty() || at + length > list.chunk_size) {
     size_t size = list.chunk_size == 0 ? kFirstChunk : std::min(list.chunk_size * 2, kLargestChunk);
-    list.chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(std::max(size, length)));
+    list.chunks.push_back(host::MakeLargeArray<std::byte>(std::max(size, length)));
     list.chunk_size = std::max(size, length);
     at = 0;
   }
@@ -129,7 +129,7 @@ int ARRAY_Get(const ARRAY& list, void* record, int index) {
 
 void ARRAY_Free(ARRAY& list) {
   std::vector<ARRAY_Element>().swap(list.slots);
-  std::vector<std::unique_ptr<std::byte[]>>().swap(list.chunks);
+  std::vector<host::LargeArray<std::byte>>().swap(list.chunks);
   list.chunk_size = 0;
   list.chunk_used = 0;
   list.count = 0;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 using ARRAY_CompareFunc = int (*)(const void* a, const void* b);
 // Called with each new copy and the record it was copied from.
 using ARRAY_CopyFunc = std::function<void(void* copy, const void* source)>;
@@ -38,7 +40,7 @@ struct ARRAY {
   // it grows geometrically, so a list of n elements costs O(n) moves.
   int slot_capacity = 0;
   // Element storage: a few large chunks instead of one allocation per record.
-  std::vector<std::unique_ptr<std::byte[]>> chunks;
+  std::vector<host::LargeArray<std::byte>> chunks;
   size_t chunk_size = 0;
   size_t chunk_used = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 namespace host {
 
@@ -39,6 +41,21 @@ class LargeBlock {
 // installed new-handler is called, else std::bad_alloc is thrown.
 void* AllocateLargeArray(size_t bytes);
 void FreeLargeArray(void* p, size_t bytes);
+
+// An array of n trivially constructible values, not initialised, that frees
+// itself as it was taken.
+struct LargeArrayDeleter {
+  size_t bytes = 0;
+  void operator()(void* p) const { FreeLargeArray(p, bytes); }
+};
+template <typename T>
+using LargeArray = std::unique_ptr<T[], LargeArrayDeleter>;
+template <typename T>
+LargeArray<T> MakeLargeArray(size_t n) {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+  return LargeArray<T>(static_cast<T*>(AllocateLargeArray(n * sizeof(T))),
+                       LargeArrayDeleter{n * sizeof(T)});
+}
 
 template <typename T>
 struct LargeArrayAllocator {

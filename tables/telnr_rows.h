@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/large_memory.h"
 #include "tables/telnr_record.h"
 
 class TelnrRows {
@@ -55,7 +56,8 @@ class TelnrRows {
   // Appends the encoding of one 308-byte image; its start.
   uint32_t Encode(const uint8_t* image);
 
-  std::vector<uint8_t> data_;     // the encoded records, one after the other
+  // The encoded records, one after the other.
+  std::vector<uint8_t, host::LargeArrayAllocator<uint8_t>> data_;
   std::vector<uint32_t> starts_;  // where each record's encoding begins
   // The bytes outside the texts (header and padding) most records share:
   // those of the first record; a record with others is kept whole.
