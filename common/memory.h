@@ -4,7 +4,9 @@
 // had the wrapper reports "(TAMRIN) Out of memory!\n" and runs the registered
 // failure handler (the engine's emergency exit), or ends the process with
 // status 1 when none is registered. Allocation failures of C++ code take the
-// same path through the new-handler.
+// same path through the new-handler. Blocks of 2 MiB and more live in
+// mappings of their own on large pages (memory.cpp says why); every block
+// goes back through DB_Free or DB_Realloc, never through free().
 
 #include <cstddef>
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -22,39 +23,73 @@ void AdviseLargePages(void* block, size_t size) {
     (void)madvise(static_cast<char*>(block) + (first - start), last - first, MADV_HUGEPAGE);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr size_t kLargeArray = size_t{2} << 20;
 
 size_t MappedSize(size_t bytes) {
   return (bytes + kLargePage - 1) & ~(kLargePage - 1);
 }
 
-}  // namespace
-
-void* AllocateLargeArray(size_t bytes) {
-  if (bytes < kLargeArray) return ::operator new(bytes);
-  const size_t size = MappedSize(bytes);
-  // One large page more than needed, then the parts outside the aligned
-  // middle go back, so that every large page of the array is whole.
-  void* p;
-  // As operator new does: the installed handler is asked for memory (or
-  // ends the process) until the mapping succeeds.
-  while ((p = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0)) == MAP_FAILED) {
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
+// A place for `size` bytes that starts on a large page: one large page more
+// is mapped, then the parts outside the aligned middle go back.
+void* MapAligned(size_t size, int protection) {
+  if (size > SIZE_MAX - kLargePage) return nullptr;
+  void* p = mmap(nullptr, size + kLargePage, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
   auto* start = static_cast<char*>(p);
   const uintptr_t at = reinterpret_cast<uintptr_t>(start);
   const size_t head = ((at + kLargePage - 1) & ~(kLargePage - 1)) - at;
   if (head > 0) munmap(start, head);
   munmap(start + head + size, kLargePage - head);
-  (void)madvise(start + head, size, MADV_HUGEPAGE);
   return start + head;
+}
+
+}  // namespace
+
+void* MapLargeArray(size_t bytes) {
+  const size_t size = MappedSize(bytes);
+  if (size < bytes) return nullptr;
+  void* p = MapAligned(size, PROT_READ | PROT_WRITE);
+  if (p) (void)madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
+void* RemapLargeArray(void* p, size_t old_bytes, size_t new_bytes) {
+  const size_t old_size = MappedSize(old_bytes);
+  const size_t new_size = MappedSize(new_bytes);
+  if (new_size < new_bytes) return nullptr;
+  auto* start = static_cast<char*>(p);
+  if (new_size <= old_size) {
+    if (new_size < old_size) munmap(start + new_size, old_size - new_size);
+    return p;
+  }
+  // In place when the addresses after it are free; else to an aligned place
+  // of its own, so that its large pages move whole.
+  if (mremap(p, old_size, new_size, 0) != MAP_FAILED) return p;
+  void* target = MapAligned(new_size, PROT_NONE);
+  if (!target) return nullptr;
+  void* moved = mremap(p, old_size, new_size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+  if (moved == MAP_FAILED) {
+    munmap(target, new_size);
+    return nullptr;
+  }
+  return moved;
+}
+
+void UnmapLargeArray(void* p, size_t bytes) {
+  if (p) munmap(p, MappedSize(bytes));
+}
+
+void* AllocateLargeArray(size_t bytes) {
+  if (bytes < kLargeArray) return ::operator new(bytes);
+  void* p;
+  // As operator new does: the installed handler is asked for memory (or
+  // ends the process) until the mapping succeeds.
+  while ((p = MapLargeArray(bytes)) == nullptr) {
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+  return p;
 }
 
 void FreeLargeArray(void* p, size_t bytes) {
@@ -63,7 +98,7 @@ void FreeLargeArray(void* p, size_t bytes) {
     ::operator delete(p);
     return;
   }
-  munmap(p, MappedSize(bytes));
+  UnmapLargeArray(p, bytes);
 }
 
 LargeBlock LargeBlock::Allocate(size_t size, bool populate) {

@@ -33,6 +33,15 @@ class LargeBlock {
   size_t size_ = 0;
 };
 
+// An array in a mapping of its own, aligned to the large pages and advised
+// to use them (worth it from 2 MiB on); nullptr when the host has no memory.
+void* MapLargeArray(size_t bytes);
+// The mapped array grown or shrunk to new_bytes, its bytes kept up to the
+// smaller size; it may move (page tables move with it, nothing is copied).
+// nullptr, the array untouched, when the host has no memory.
+void* RemapLargeArray(void* p, size_t old_bytes, size_t new_bytes);
+void UnmapLargeArray(void* p, size_t bytes);
+
 // Memory for a container that may grow large (the row headers of a table):
 // an array of at least 2 MiB is mapped on its own, aligned to the large
 // pages and advised to use them, so that filling it costs a page fault per

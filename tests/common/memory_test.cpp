@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,41 @@ TEST(Memory, DuplicateAndReallocateKeepContents) {
   copy = static_cast<char*>(DB_Realloc(copy, 5000));
   EXPECT_STREQ(copy, "Meier");
   DB_Free(copy);
+}
+
+// Blocks cross the size from which they get mappings of their own, both
+// ways, and keep their bytes; more large blocks than the wrappers track at
+// once come from the allocator and work alike.
+TEST(Memory, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  auto fill = [](uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 509) p[i] = static_cast<uint8_t>(i % 251 + 1);
+  };
+  auto holds = [](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 509)
+      if (p[i] != static_cast<uint8_t>(i % 251 + 1)) return false;
+    return true;
+  };
+  const size_t sizes[] = {1000, 3 * kMiB, 30 * kMiB + 7, 2 * kMiB, 2 * kMiB - 1, 64, 5 * kMiB};
+  auto* p = static_cast<uint8_t*>(DB_Malloc(sizes[0]));
+  fill(p, sizes[0]);
+  for (size_t i = 1; i < std::size(sizes); ++i) {
+    p = static_cast<uint8_t*>(DB_Realloc(p, sizes[i]));
+    ASSERT_TRUE(holds(p, std::min(sizes[i - 1], sizes[i]))) << sizes[i];
+    fill(p, sizes[i]);
+  }
+  DB_Free(p);
+
+  std::vector<uint8_t*> many;
+  for (int i = 0; i < 80; ++i) {
+    many.push_back(static_cast<uint8_t*>(DB_Malloc(2 * kMiB + static_cast<size_t>(i))));
+    fill(many.back(), 2 * kMiB);
+  }
+  for (uint8_t*& block : many) {
+    block = static_cast<uint8_t*>(DB_Realloc(block, 4 * kMiB));
+    EXPECT_TRUE(holds(block, 2 * kMiB));
+  }
+  for (uint8_t* block : many) DB_Free(block);
 }
 
 void FailureHandlerSeen(int status) {
