@@ -84,11 +84,15 @@ void* AllocateLargeArray(size_t bytes) {
   void* p;
   // As operator new does: the installed handler is asked for memory (or
   // ends the process) until the mapping succeeds.
-  while ((p = MapLargeArray(bytes)) == nullptr) {
+  const size_t size = MappedSize(bytes);
+  while ((p = size < bytes ? nullptr : MapAligned(size, PROT_READ | PROT_WRITE)) == nullptr) {
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
   }
+  // The array never moves: only its whole large pages are advised, and the
+  // rest stays in small pages, so that it never holds more than it uses.
+  (void)madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
   return p;
 }
 

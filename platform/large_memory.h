@@ -44,8 +44,9 @@ void UnmapLargeArray(void* p, size_t bytes);
 
 // Memory for a container that may grow large (the row headers of a table):
 // an array of at least 2 MiB is mapped on its own, aligned to the large
-// pages and advised to use them, so that filling it costs a page fault per
-// 2 MiB instead of one per 4 KiB; smaller arrays come from the heap.
+// pages, and the large pages it fills whole are advised, so that filling it
+// costs a page fault per 2 MiB instead of one per 4 KiB, and its last
+// partial 2 MiB costs no more than it uses; smaller arrays come from the heap.
 // Memory that cannot be had is handled as operator new handles it: the
 // installed new-handler is called, else std::bad_alloc is thrown.
 void* AllocateLargeArray(size_t bytes);
