@@ -82,9 +82,14 @@ bool WantsOwnMapping(size_t n) {
   return kOwnMappings && n >= kOwnMappingFrom && g_mapped.count < kMostMappedBlocks;
 }
 
-void* MapOwn(size_t n) {
-  void* p = host::MapLargeArray(n);
+// A block the host gave, or the shortage reported.
+void* Had(void* p) {
   if (!p) DB_OutOfMemory();
+  return p;
+}
+
+void* MapOwn(size_t n) {
+  void* p = Had(host::MapLargeArray(n));
   g_mapped.blocks[g_mapped.count++] = {p, n};
   return p;
 }
@@ -97,22 +102,18 @@ void Forget(MappedBlock* mapped) {
 
 void* DB_Malloc(size_t n) {
   if (WantsOwnMapping(n)) return MapOwn(n);
-  void* p = std::malloc(DB_RoundedSize(n));
-  if (!p) DB_OutOfMemory();
-  return p;
+  return Had(std::malloc(DB_RoundedSize(n)));
 }
 
 void* DB_Realloc(void* block, size_t n) {
   if (!block) return DB_Malloc(n);
   if (MappedBlock* mapped = FindMapped(block)) {
     if (n >= kOwnMappingFrom) {
-      void* p = host::RemapLargeArray(block, mapped->bytes, n);
-      if (!p) DB_OutOfMemory();
+      void* p = Had(host::RemapLargeArray(block, mapped->bytes, n));
       *mapped = {p, n};
       return p;
     }
-    void* p = std::malloc(DB_RoundedSize(n));
-    if (!p) DB_OutOfMemory();
+    void* p = Had(std::malloc(DB_RoundedSize(n)));
     std::memcpy(p, block, n);
     host::UnmapLargeArray(block, mapped->bytes);
     Forget(mapped);
@@ -125,9 +126,7 @@ void* DB_Realloc(void* block, size_t n) {
     std::free(block);
     return p;
   }
-  void* p = std::realloc(block, DB_RoundedSize(n));
-  if (!p) DB_OutOfMemory();
-  return p;
+  return Had(std::realloc(block, DB_RoundedSize(n)));
 }
 
 char* DB_Strdup(const char* text) {

@@ -12,17 +12,6 @@ namespace {
 
 constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
 
-// The part of the block that whole large pages cover is advised; refused
-// advice (a kernel without large pages) changes nothing.
-void AdviseLargePages(void* block, size_t size) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t last = (start + size) & ~(kLargePage - 1);
-  // The advised start as an offset into the block, so the pointer keeps its origin.
-  if (last > first)
-    (void)madvise(static_cast<char*>(block) + (first - start), last - first, MADV_HUGEPAGE);
-}
-
 constexpr size_t kLargeArray = size_t{2} << 20;
 
 size_t MappedSize(size_t bytes) {
@@ -41,6 +30,17 @@ void* MapAligned(size_t size, int protection) {
   if (head > 0) munmap(start, head);
   munmap(start + head + size, kLargePage - head);
   return start + head;
+}
+
+// An array that never moves, zero-filled: aligned, and only the large pages
+// it fills whole are advised, so that its last partial 2 MiB stays in small
+// pages and never holds more than the array uses. Refused advice (a kernel
+// without large pages) changes nothing.
+void* MapFixedArray(size_t bytes) {
+  const size_t size = MappedSize(bytes);
+  void* p = size < bytes ? nullptr : MapAligned(size, PROT_READ | PROT_WRITE);
+  if (p) (void)madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+  return p;
 }
 
 }  // namespace
@@ -84,15 +84,11 @@ void* AllocateLargeArray(size_t bytes) {
   void* p;
   // As operator new does: the installed handler is asked for memory (or
   // ends the process) until the mapping succeeds.
-  const size_t size = MappedSize(bytes);
-  while ((p = size < bytes ? nullptr : MapAligned(size, PROT_READ | PROT_WRITE)) == nullptr) {
+  while ((p = MapFixedArray(bytes)) == nullptr) {
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
   }
-  // The array never moves: only its whole large pages are advised, and the
-  // rest stays in small pages, so that it never holds more than it uses.
-  (void)madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
   return p;
 }
 
@@ -108,9 +104,8 @@ void FreeLargeArray(void* p, size_t bytes) {
 LargeBlock LargeBlock::Allocate(size_t size, bool populate) {
   LargeBlock block;
   if (size == 0) return block;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return block;
-  AdviseLargePages(p, size);
+  void* p = MapFixedArray(size);
+  if (!p) return block;
   // Every page in place at once: one call instead of a fault per page.
   if (populate) (void)madvise(p, size, MADV_POPULATE_WRITE);
   block.data_ = static_cast<uint8_t*>(p);
@@ -123,7 +118,7 @@ LargeBlock::LargeBlock(LargeBlock&& other) noexcept
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
   if (this != &other) {
-    if (data_) munmap(data_, size_);
+    UnmapLargeArray(data_, size_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }
@@ -131,7 +126,7 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 }
 
 LargeBlock::~LargeBlock() {
-  if (data_) munmap(data_, size_);
+  UnmapLargeArray(data_, size_);
 }
 
 }  // namespace host
