@@ -5,8 +5,10 @@
 // starting on a database with a 99,999-row table. Every job runs five times
 // (median shown) beside Debian's abook holding the same entries (when it is
 // installed) and beside phonebook_reference, a plain program that reads,
-// indexes and writes the same bytes. The output is a table in Markdown with
-// the machine's state, so that runs can be put side by side.
+// indexes and writes the same bytes; tamrin-sql's start is set beside the
+// sqlite3 shell's on the same rows (when it is installed). The output is a
+// table in Markdown with the machine's state, so that runs can be put side
+// by side.
 //
 //   phonebook_jobs [--entries N] [--runs N]
 #include <malloc.h>
@@ -240,22 +242,34 @@ int main(int argc, char** argv) {
   // disk as a static table.
   const std::vector<std::string> sql_env = {"HOME=" + work + "/engine",
                                             "TAMRIN_PATH=" + work + "/engine", "LANG=C"};
+  // The sqlite3 shell, what a user of SQL would pick instead, gets the same
+  // rows in a database file of its own.
+  const std::optional<std::string> sqlite = FindProgram("sqlite3");
+  const std::string sqlite_db = work + "/engine/phonebook.sqlite";
   {
-    std::string sql =
+    const std::string create =
         "CREATE TABLE TELNR (TELNR_ID CHARACTER(8), NAME CHARACTER(35), PRIVATE CHARACTER(25), "
         "OFFICE CHARACTER(25), HANDY CHARACTER(25), EMAIL CHARACTER(80), COMMENT "
-        "CHARACTER(80))\nSET TABLE TELNR STATIC\nBEGIN\n";
+        "CHARACTER(80))";
+    std::string sql = create + "\nSET TABLE TELNR STATIC\nBEGIN\n";
+    std::string lite = create + ";\nBEGIN;\n";
     for (const TELNRREC& e : all) {
       auto quoted = [](std::string_view text) {
         return "'" + std::string(STR_WithoutTrailingBlanks(text)) + "'";
       };
-      sql += "INSERT INTO TELNR VALUES (" + quoted(FieldText(e.TELNR_Id)) + ", " +
-             quoted(FieldText(e.Name)) + ", " + quoted(FieldText(e.Private)) + ", '', '', " +
-             quoted(FieldText(e.Email)) + ", '')\n";
+      const std::string insert = "INSERT INTO TELNR VALUES (" + quoted(FieldText(e.TELNR_Id)) +
+                                 ", " + quoted(FieldText(e.Name)) + ", " +
+                                 quoted(FieldText(e.Private)) + ", '', '', " +
+                                 quoted(FieldText(e.Email)) + ", '')";
+      sql += insert + "\n";
+      lite += insert + ";\n";
     }
     sql += "END\nquit\n";
+    lite += "COMMIT;\n";
     ProcessResult made = RunPiped({{TAMRIN_SQL_BINARY, "BENCH", "PHONEBOOK"}, sql_env, sql});
     if (!made.ran) std::fprintf(stderr, "tamrin-sql could not make its table\n");
+    if (sqlite && !RunPiped({{*sqlite, sqlite_db}, {"LANG=C"}, lite}).ran)
+      std::fprintf(stderr, "sqlite3 could not make its table\n");
   }
 
   // abook's files: the same directories in its own format.
@@ -448,6 +462,13 @@ int main(int argc, char** argv) {
     });
     jobs.push_back(j);
   }
+  Measured sqlite_start;
+  if (sqlite)
+    sqlite_start = Measure(runs, nothing, [&] {
+      return ran_and_shows(
+          RunPiped({{*sqlite, sqlite_db, "SELECT COUNT(*) FROM TELNR"}, {"LANG=C"}, ""}),
+          {all_count + "\n"});
+    });
 
   // The report.
   char host[256] = {};
@@ -484,6 +505,13 @@ int main(int argc, char** argv) {
       jobs[0].ours.resident_kb * 1024 / 1e6 / file_mb);
   if (abook && jobs[0].abook.resident_kb > 0)
     std::printf(", abook %.1f MB", jobs[0].abook.resident_kb * 1024 / 1e6);
-  std::printf(".\nA \"–\" is a job that side does not have, or a run that did not do the job.\n");
+  std::printf(".\n");
+  if (sqlite_start.ms && jobs.back().ours.ms)
+    std::printf(
+        "tamrin-sql start beside the sqlite3 shell answering the same count on the same rows "
+        "(%s): ours %s ms, sqlite3 %s ms (%.2f times).\n",
+        sqlite->c_str(), Cell(jobs.back().ours).c_str(), Cell(sqlite_start).c_str(),
+        *jobs.back().ours.ms / *sqlite_start.ms);
+  std::printf("A \"–\" is a job that side does not have, or a run that did not do the job.\n");
   return 0;
 }
