@@ -378,13 +378,19 @@ void RESDATA_XY_Fill(RESDATA& r, int32_t row, int32_t column, const char* text) 
 
 namespace {
 
-// The next binary value, copied into the store or, borrowed, pointed at.
-void FillBinary(RESDATA& r, const void* bytes, int32_t n, bool borrowed) {
+// Before the next binary value (or row of them): the result becomes binary,
+// with a warning when text values came before, and the row is started.
+void BeginBinaryValue(RESDATA& r) {
   EnsureInitialised(r);
   if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
     DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
   r.binary = 1;
   StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+}
+
+// The next binary value, copied into the store or, borrowed, pointed at.
+void FillBinary(RESDATA& r, const void* bytes, int32_t n, bool borrowed) {
+  BeginBinaryValue(r);
   Token type = r.types[static_cast<size_t>(r.fill_position)];
   RESDATA_Cell cell = StoreBinary(r, type, bytes, n, false, borrowed);
   FillCell(r) = cell;
@@ -402,11 +408,7 @@ void RESDATA_Fill_Borrowed(RESDATA& r, const void* bytes, int32_t n) {
 }
 
 void RESDATA_Fill_InPlace(RESDATA& r, RESDATA_Cell cell) {
-  EnsureInitialised(r);
-  if (r.binary == 0 && (r.fill_position > 0 || r.row_count > 0))
-    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
-  r.binary = 1;
-  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  BeginBinaryValue(r);
   FillCell(r) = cell;
   FinishValue(r);
 }
@@ -418,10 +420,7 @@ void RESDATA_Fill_BorrowedRow(RESDATA& r, std::span<const uint8_t* const> values
     for (size_t c = 0; c < values.size(); ++c) RESDATA_Fill_Borrowed(r, values[c], sizes[c]);
     return;
   }
-  if (r.binary == 0 && r.row_count > 0)
-    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
-  r.binary = 1;
-  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  BeginBinaryValue(r);
   RESDATA_Cell* cells = &ExistingCell(r, r.row_count, 0);
   for (int32_t c = 0; c < r.column_count; ++c)
     cells[c] = StoreBinary(r, r.types[static_cast<size_t>(c)], values[static_cast<size_t>(c)],
@@ -435,10 +434,7 @@ void RESDATA_Fill_InPlaceRow(RESDATA& r, std::span<const RESDATA_Cell> row) {
     for (const RESDATA_Cell& cell : row) RESDATA_Fill_InPlace(r, cell);
     return;
   }
-  if (r.binary == 0 && r.row_count > 0)
-    DB_Error("(RESDATA_Fill_Binary) Inkonsistent binary definition\n");
-  r.binary = 1;
-  StartRowIfNeeded(r, "(RESDATA_Fill_Binary)");
+  BeginBinaryValue(r);
   std::copy_n(row.begin(), r.column_count, &ExistingCell(r, r.row_count, 0));
   ++r.row_count;
 }
